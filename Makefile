@@ -1,0 +1,55 @@
+# The two everyday commands: `make demo` and `make test`. Both set the machine up first.
+BUILD_DIR ?= build
+ASAN_BUILD_DIR ?= build-asan
+TSAN_BUILD_DIR ?= build-tsan
+JOBS ?= $(shell nproc)
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all setup configure build demo test test-asan test-tsan install bench clean
+
+all: build
+
+setup:
+	@bash scripts/setup.sh
+
+$(BUILD_DIR)/build.ninja:
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Release
+
+configure: setup $(BUILD_DIR)/build.ninja
+
+build: configure
+	cmake --build $(BUILD_DIR) -j $(JOBS)
+
+demo: build
+	@bash scripts/demo.sh $(BUILD_DIR)
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory test-asan; fi
+
+# Unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+test-asan: setup
+	@[ -f $(ASAN_BUILD_DIR)/build.ninja ] || cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLO_SANITIZE=address
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tamberlo_engine_tests tamberlo_processor_tests
+	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L 'engine|processor'
+
+# The concurrency tests under ThreadSanitizer (too slow for every CI run).
+test-tsan: setup
+	@[ -f $(TSAN_BUILD_DIR)/build.ninja ] || cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja \
+	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLO_SANITIZE=thread
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target tamberlo_processor_tests
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure -L processor
+
+bench: build
+	@for b in $(BUILD_DIR)/bench/tamberlo_*_bench; do echo "== $$b"; $$b; done
+
+install: build
+	mkdir -p $(HOME)/.vst3
+	rm -rf $(HOME)/.vst3/Tamberlo.vst3
+	cp -r $(BUILD_DIR)/Tamberlo_artefacts/Release/VST3/Tamberlo.vst3 $(HOME)/.vst3/
+
+clean:
+	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

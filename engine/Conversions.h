@@ -1,0 +1,26 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamberlo
+{
+
+/** Linear amplitude to decibels, with a -120 dB floor for anything at or below 1e-6. */
+inline float levelToDb (float x) noexcept
+{
+    return x > 0.000001f ? 20.0f * std::log10 (x) : -120.0f;
+}
+
+inline float dbToGain (float d) noexcept
+{
+    return std::pow (10.0f, 0.05f * d);
+}
+
+/** One-pole smoothing coefficient for a time constant in seconds at a given rate. */
+inline float onePoleCoefficient (double seconds, double sampleRate) noexcept
+{
+    return (float) (1.0 - std::exp (-1.0 / std::max (seconds * sampleRate, 1.0)));
+}
+
+} // namespace tamberlo

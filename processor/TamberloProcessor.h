@@ -1,0 +1,123 @@
+#pragma once
+
+#include "../engine/TriggerEngine.h"
+#include "ParameterRefs.h"
+#include "ProfileSummary.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <atomic>
+
+namespace tamberlo
+{
+
+/** The plug-in instance the host creates: parameters, the engine, programs, saved state,
+    and the lock-free exchange with the editor. */
+class TamberloProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int displayQueueSize = 16384;
+    static constexpr int hitQueueSize = 512;
+
+    TamberloProcessor();
+    ~TamberloProcessor() override;
+
+    const juce::String getName() const override { return "Tamberlo"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return true; }
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override { return currentProgram; }
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int, const juce::String&) override {}
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** Sets threshold and input range from the learned level range; false when nothing is learned. */
+    bool autoFit();
+
+    static juce::String formatProfile (const ProfileSummary& summary);
+    static SoundProfile parseProfile (const juce::String& text, int count);
+    static void publishSummary (const SoundProfile& profile, ProfileSummary& summary);
+
+    /** Reports the engine to the host's MIDI buffer and the editor's queues, on the audio thread. */
+    class Listener : public EngineListener
+    {
+    public:
+        explicit Listener (TamberloProcessor& ownerToUse) : owner (ownerToUse) {}
+
+        void onMidiMessage (int sampleOffset, uint8_t status, uint8_t data1, uint8_t data2) override;
+        void onDisplayFrame (const DisplayFrame& frame) override;
+        void onHitEvent (const HitEvent& event) override;
+
+        juce::MidiBuffer* midiBuffer = nullptr;
+        int chunkStart = 0;
+
+    private:
+        TamberloProcessor& owner;
+    };
+
+    // Telemetry queues: written by the audio thread only, drained by the editor only.
+    juce::AbstractFifo displayFifo { displayQueueSize };
+    std::array<DisplayFrame, displayQueueSize> displayFrames {};
+    juce::AbstractFifo hitFifo { hitQueueSize };
+    std::array<HitEvent, hitQueueSize> hitEvents {};
+
+    juce::AudioProcessorValueTreeState parameters;
+    ParameterRefs parameterRefs;
+    TriggerEngine engine;
+    Listener listener { *this };
+    juce::AudioBuffer<float> sidechainMix;
+
+    // Requests from the editor, consumed at the start of each block.
+    std::atomic<int> requestedLearnMode { 0 };
+    int appliedLearnMode = 0; // audio thread only
+    std::atomic<bool> clearTargetRequested { false };
+    std::atomic<bool> clearBleedRequested { false };
+    std::atomic<int> testNoteRequest { -1 };
+
+    // Learned state published for the editor and the state writer.
+    ProfileSummary publishedTarget, publishedBleed;
+    int lastPublishedTargetCount = -1, lastPublishedBleedCount = -1; // audio thread only
+    std::atomic<float> publishedLearnedMin { 100.0f };
+    std::atomic<float> publishedLearnedMax { -100.0f };
+
+    // A restored learned state waiting for the audio thread, which only ever tries the lock.
+    juce::SpinLock pendingLock;
+    std::atomic<bool> pendingStateAvailable { false };
+    SoundProfile pendingTarget, pendingBleed;
+    float pendingLearnedMin = 100.0f, pendingLearnedMax = -100.0f;
+
+    std::atomic<double> currentSampleRate { 48000.0 };
+    std::atomic<int> publishedSamplesPerFrame { 64 };
+    std::atomic<bool> sidechainConnected { false };
+
+    int currentProgram = 0;
+
+private:
+    template <typename Record, size_t size>
+    static void push (juce::AbstractFifo& fifo, std::array<Record, size>& slots, const Record& record) noexcept;
+
+    void applyPendingState() noexcept;
+    void applyEditorCommands() noexcept;
+    void publishProfiles() noexcept;
+    void resetLearnedRange() noexcept;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloProcessor)
+};
+
+} // namespace tamberlo
