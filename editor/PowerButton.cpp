@@ -16,7 +16,7 @@ void PowerButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDow
     const float x0 = ((float) getWidth() - 2.0f - s) / 2.0f + 1.0f;
     const float y0 = ((float) getHeight() - 2.0f - s) / 2.0f + 1.0f;
 
-    g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0xB2));
+    g.setColour (withAlphaByte (juce::Colours::black, 0xB2));
     g.fillEllipse (x0 - 1.0f, y0 - 1.0f, s + 2.0f, s + 2.0f);
 
     g.setGradientFill (juce::ColourGradient (juce::Colour (0xFF6A6D72), x0, y0, juce::Colour (0xFF1C1D1F), x0 + s, y0 + s, false));
@@ -34,8 +34,8 @@ void PowerButton::paintButton (juce::Graphics& g, bool isHighlighted, bool isDow
     glyph.startNewSubPath (c.x, c.y - r - 1.0f);
     glyph.lineTo (c.x, c.y - 0.5f);
 
-    g.setColour (on ? juce::Colours::black.withAlpha ((juce::uint8) 0x8C)
-                    : (isHighlighted ? Palette::text : Palette::textDim).withAlpha ((juce::uint8) 0xCC));
+    g.setColour (on ? withAlphaByte (juce::Colours::black, 0x8C)
+                    : withAlphaByte (isHighlighted ? Palette::text : Palette::textDim, 0xCC));
     g.strokePath (glyph, { 1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded });
 }
 

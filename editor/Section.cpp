@@ -54,19 +54,19 @@ void Section::paint (juce::Graphics& g)
     const auto black = juce::Colours::black;
     const auto white = juce::Colours::white;
 
-    g.setColour (black.withAlpha ((juce::uint8) 0x8C));
+    g.setColour (withAlphaByte (black, 0x8C));
     g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
 
     drawPanel (g, b, Palette::panel, cornerRadius);
 
-    juce::ColourGradient bevel (white.withAlpha ((juce::uint8) 0x33), 0.0f, b.getY(),
-                                black.withAlpha ((juce::uint8) 0x80), 0.0f, b.getBottom(), false);
-    bevel.addColour (0.12, white.withAlpha ((juce::uint8) 13));
-    bevel.addColour (0.85, black.withAlpha ((juce::uint8) 38));
+    juce::ColourGradient bevel (withAlphaByte (white, 0x33), 0.0f, b.getY(),
+                                withAlphaByte (black, 0x80), 0.0f, b.getBottom(), false);
+    bevel.addColour (0.12, withAlphaByte (white, 13));
+    bevel.addColour (0.85, withAlphaByte (black, 38));
     g.setGradientFill (bevel);
     g.drawRoundedRectangle (b.reduced (0.75f), cornerRadius, 1.5f);
 
-    g.setColour (black.withAlpha ((juce::uint8) 0xD9));
+    g.setColour (withAlphaByte (black, 0xD9));
     g.drawRoundedRectangle (b.expanded (0.25f), cornerRadius + 0.25f, 0.8f);
 
     if (height > screwMinimumHeight)
@@ -77,15 +77,15 @@ void Section::paint (juce::Graphics& g)
 
     drawLed (g, { 9.0f, 12.0f, 7.0f, 7.0f }, accent, enabled);
 
-    g.setColour (Palette::accent.withAlpha ((juce::uint8) (enabled ? 0xFF : 0x80)));
+    g.setColour (withAlphaByte (Palette::accent, enabled ? 0xFF : 0x80));
     g.setFont (boldFont (12.5f, 0.06f));
     g.drawText (title.toUpperCase(), juce::Rectangle<int> (21, 6, width - 52, 20), juce::Justification::centredLeft, true);
 
     if (width - 8 > 8)
     {
-        g.setColour (black.withAlpha ((juce::uint8) 0xB2));
+        g.setColour (withAlphaByte (black, 0xB2));
         g.fillRect (8, titleStripHeight, width - 16, 1);
-        g.setColour (white.withAlpha ((juce::uint8) 0x12));
+        g.setColour (withAlphaByte (white, 0x12));
         g.fillRect (8, titleStripHeight + 1, width - 16, 1);
     }
 }

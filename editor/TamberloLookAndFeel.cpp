@@ -12,16 +12,6 @@ namespace
     const juce::Colour white = juce::Colours::white;
     const juce::Colour black = juce::Colours::black;
 
-    juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-    {
-        return colour.withAlpha ((juce::uint8) alpha);
-    }
-
-    juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
-    {
-        return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
-    }
-
     juce::Font plainFont (float height)
     {
         return juce::Font (juce::FontOptions (height));
@@ -56,7 +46,7 @@ namespace
 
         g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF3D4044), c.y - rb,
                                                            juce::Colour (0xFF0F1011), c.y + rb));
-        g.fillEllipse (circle (c, rb));
+        g.fillEllipse (circleArea (c, rb));
 
         // The grooves turn with the value; those near the bottom catch more light.
         const int grooves = rb > 18.0f ? 40 : 28;
@@ -70,7 +60,7 @@ namespace
         }
 
         g.setColour (black);
-        g.drawEllipse (circle (c, rb), 1.0f);
+        g.drawEllipse (circleArea (c, rb), 1.0f);
 
         const float rc = 0.74f * rb;
         juce::ColourGradient cap (juce::Colour (0xFF5A5D62), c.x - rc, c.y - rc,
@@ -78,13 +68,13 @@ namespace
         cap.addColour (0.45, juce::Colour (0xFF2D2F32));
         cap.addColour (0.7, juce::Colour (0xFF35373B));
         g.setGradientFill (cap);
-        g.fillEllipse (circle (c, rc));
+        g.fillEllipse (circleArea (c, rc));
 
         g.setColour (withAlphaByte (white, 9));
         const float ringStep = std::max (0.12f * rc, 1.6f);
         for (float r = 0.3f * rc;; r += ringStep)
         {
-            g.drawEllipse (circle (c, r), 0.6f);
+            g.drawEllipse (circleArea (c, r), 0.6f);
             if (r + ringStep >= rc)
                 break;
         }
@@ -94,7 +84,7 @@ namespace
                       { 0.9f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt });
 
         g.setColour (withAlphaByte (black, 0xB2));
-        g.drawEllipse (circle (c, rc), 0.8f);
+        g.drawEllipse (circleArea (c, rc), 0.8f);
 
         const float pointerWidth = std::max (0.1f * rb, 1.8f);
         const auto pointer = spoke (c, valueAngle, 0.3f * rc, 0.96f * rb);

@@ -15,6 +15,19 @@ void initialiseJuceGui()
     }();
 }
 
+/** Paints into one reused image per iteration, as a component's repaint does. */
+template <typename Paint>
+void paintRepeatedly (benchmark::State& state, int width, int height, Paint&& paint)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        paint (g, image.getBounds());
+    }
+    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+}
+
 // The whole control gallery painted once: every knob, pill, section, the combo box, slider and tooltip.
 void paintControlGallery (benchmark::State& state)
 {
@@ -22,14 +35,8 @@ void paintControlGallery (benchmark::State& state)
     TamberloProcessor processor;
     test::ControlGallery gallery (processor);
     gallery.setSize (test::ControlGallery::width, test::ControlGallery::height);
-    juce::Image image (juce::Image::ARGB, gallery.getWidth(), gallery.getHeight(), true, juce::SoftwareImageType());
-
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        gallery.paintEntireComponent (g, true);
-    }
-    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    paintRepeatedly (state, gallery.getWidth(), gallery.getHeight(),
+                     [&] (juce::Graphics& g, juce::Rectangle<int>) { gallery.paintEntireComponent (g, true); });
 }
 BENCHMARK (paintControlGallery)->Unit (benchmark::kMillisecond);
 
@@ -37,13 +44,7 @@ BENCHMARK (paintControlGallery)->Unit (benchmark::kMillisecond);
 void paintHeaderBackground (benchmark::State& state)
 {
     initialiseJuceGui();
-    juce::Image image (juce::Image::ARGB, 1280, 640, true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        drawHeaderBackground (g, image.getBounds());
-    }
-    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+    paintRepeatedly (state, 1280, 640, [] (juce::Graphics& g, juce::Rectangle<int> area) { drawHeaderBackground (g, area); });
 }
 BENCHMARK (paintHeaderBackground)->Unit (benchmark::kMillisecond);
 
@@ -51,14 +52,11 @@ BENCHMARK (paintHeaderBackground)->Unit (benchmark::kMillisecond);
 void paintDisplayGlass (benchmark::State& state)
 {
     initialiseJuceGui();
-    juce::Image image (juce::Image::ARGB, 600, 300, true, juce::SoftwareImageType());
-    for (auto _ : state)
+    paintRepeatedly (state, 600, 300, [] (juce::Graphics& g, juce::Rectangle<int> area)
     {
-        juce::Graphics g (image);
-        drawScreen (g, image.getBounds().toFloat(), 6.0f);
-        drawGlassOverlay (g, image.getBounds().toFloat(), 6.0f);
-    }
-    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
+        drawScreen (g, area.toFloat(), 6.0f);
+        drawGlassOverlay (g, area.toFloat(), 6.0f);
+    });
 }
 BENCHMARK (paintDisplayGlass)->Unit (benchmark::kMillisecond);
 
@@ -71,14 +69,8 @@ void paintKnob (benchmark::State& state)
     Knob knob (processor.parameters, "threshold", "Threshold", Palette::orange, false);
     knob.setLookAndFeel (&lookAndFeel);
     knob.setSize (80, 100);
-    juce::Image image (juce::Image::ARGB, 80, 100, true, juce::SoftwareImageType());
-    for (auto _ : state)
-    {
-        juce::Graphics g (image);
-        knob.paintEntireComponent (g, true);
-    }
+    paintRepeatedly (state, 80, 100, [&] (juce::Graphics& g, juce::Rectangle<int>) { knob.paintEntireComponent (g, true); });
     knob.setLookAndFeel (nullptr);
-    benchmark::DoNotOptimize (image.getPixelAt (0, 0));
 }
 BENCHMARK (paintKnob)->Unit (benchmark::kMillisecond);
 
