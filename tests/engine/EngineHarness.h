@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace tamberlo::testing
+namespace tamberlo::test
 {
 
 /** Records everything an engine reports, with MIDI placed on the engine's absolute timeline. */
@@ -92,4 +92,4 @@ struct EngineRig
     RecordingListener listener;
 };
 
-} // namespace tamberlo::testing
+} // namespace tamberlo::test

@@ -7,7 +7,7 @@
 #include <cmath>
 
 using namespace tamberlo;
-using namespace tamberlo::testing;
+using namespace tamberlo::test;
 
 TEST (HitDetection, aHitIsFinalisedWhenItsFrameIsCompleteAndPlacedOneLatencyLater)
 {

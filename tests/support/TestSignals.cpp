@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace tamberlo::testing
+namespace tamberlo::test
 {
 
 namespace
@@ -49,4 +49,4 @@ void addSine (Signal& signal, double sampleRate, float amplitude, double frequen
         signal[i] += (float) (amplitude * std::sin (twoPi * frequency * (double) i / sampleRate));
 }
 
-} // namespace tamberlo::testing
+} // namespace tamberlo::test

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace tamberlo::testing
+namespace tamberlo::test
 {
 
 /** Small deterministic test signals. Each add… function mixes into an existing buffer (clipped at its end). */
@@ -25,4 +25,4 @@ void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, 
 /** A steady sine over the whole buffer. */
 void addSine (Signal& signal, double sampleRate, float amplitude, double frequency);
 
-} // namespace tamberlo::testing
+} // namespace tamberlo::test
