@@ -104,7 +104,7 @@ TEST (HostBundle, parametersInSevenGroupsPlusTheWrappersOwn)
 
 TEST (HostBundle, latencyAndDelayedAudio)
 {
-    for (const auto [rate, latency] : { std::pair { 48000.0, 768 }, std::pair { 96000.0, 1536 }, std::pair { 192000.0, 3072 } })
+    for (const auto& [rate, latency] : { std::pair { 48000.0, 768 }, std::pair { 96000.0, 1536 }, std::pair { 192000.0, 3072 } })
     {
         auto plugin = loadBundle (rate, 512);
         setParameterValue (*plugin, "Gate", 0.0f);

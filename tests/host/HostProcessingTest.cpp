@@ -123,8 +123,8 @@ TEST (HostProcessing, anyRateBlockSizeAndLayoutGivesFiniteAudioAndWellFormedNote
     constexpr int preparedBlockSize = 4096;
     const int blockSizes[] { 1, 17, 64, 512, preparedBlockSize };
 
-    for (const auto main : { Set::mono(), Set::stereo() })
-        for (const auto sidechain : { Set::disabled(), Set::stereo() })
+    for (const auto& main : { Set::mono(), Set::stereo() })
+        for (const auto& sidechain : { Set::disabled(), Set::stereo() })
         {
             auto plugin = loadBundle();
             ASSERT_TRUE (plugin->setBusesLayout (makeLayout (main, sidechain)));
