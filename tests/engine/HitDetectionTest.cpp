@@ -185,10 +185,10 @@ TEST (HitDetection, withoutDynamicAmountTheThresholdStaysStatic)
     addClick (signal, 100, 0.5f);
     rig.run (signal);
     for (const auto& frame : rig.listener.frames)
-    {
         if (frame.frameIndex >= 12)
+        {
             EXPECT_EQ (frame.thresholdDb, -30.0f);
-    }
+        }
 }
 
 TEST (HitDetection, theSeventeenthPendingHitIsLostSilentlyButStillCounts)
