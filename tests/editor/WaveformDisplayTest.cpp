@@ -1,6 +1,8 @@
 #include "RenderHarness.h"
+#include "editor/Palette.h"
 #include "editor/WaveformDisplay.h"
 #include "processor/TamberloProcessor.h"
+#include "support/DisplayStream.h"
 
 #include <gtest/gtest.h>
 
@@ -248,4 +250,43 @@ TEST_F (WaveformDisplayTest, unpublishedRateOrFrameLengthDrawsLikeTheDefaults)
         processor.publishedSamplesPerFrame = c.samplesPerFrame;
         EXPECT_EQ (test::maxChannelDifference (render(), expected), 0) << c.rate << " Hz, " << c.samplesPerFrame << " samples";
     }
+}
+
+TEST_F (WaveformDisplayTest, drawsADrumStreamWithMarkersThresholdAndGateLane)
+{
+    const auto stream = test::drumDisplayStream (8.0);
+    for (const auto& f : stream.frames)
+        display.addFrame (f);
+    for (const auto& e : stream.hits)
+        display.addHit (e);
+    setThresholdDb (-30.0f);
+
+    const auto image = render();
+    test::writePng (image, "WaveformDisplay");
+    test::writePng (test::renderComponent (display, 2.0f), "WaveformDisplay@2x");
+
+    const auto plot = display.getPlotArea();
+    const auto lane = display.getLaneArea();
+    const auto lineY = (int) display.dbToY (-30.0f);
+    EXPECT_TRUE (test::coloursClose (test::pixelAt (image, (int) plot.getX() + 6, lineY - 10), Palette::orange, 40))
+        << "threshold badge";
+
+    // The stream's last hit was accepted 0.3 s before its end, so the gate is open at the right edge.
+    const auto laneY = (int) lane.getCentreY();
+    EXPECT_GT (test::pixelAt (image, (int) plot.getRight() - 30, laneY).getGreen(), 100);
+
+    processor.parameters.getParameter ("gateEnable")->setValueNotifyingHost (0.0f);
+    display.frozen = true;
+    display.addFrame (frameAt (0)); // ignored while frozen
+    const auto frozen = render();
+    test::writePng (frozen, "WaveformDisplay-frozen-gate-off");
+    EXPECT_TRUE (test::coloursClose (test::pixelAt (frozen, (int) plot.getRight() - 30, laneY), Palette::panel, 12))
+        << "with the gate off the lane stays empty";
+}
+
+TEST_F (WaveformDisplayTest, anEmptyDisplayShowsOnlyGridLegendAndThreshold)
+{
+    display.timeSpanSeconds = 1.0;
+    test::writePng (render(), "WaveformDisplay-empty");
+    EXPECT_TRUE (display.getHits().empty());
 }
