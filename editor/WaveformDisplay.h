@@ -1,5 +1,8 @@
 #pragma once
 
+#include "BadgeCache.h"
+#include "CachedLayer.h"
+#include "LabelCache.h"
 #include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,6 +98,11 @@ private:
     int64_t lastFrameIndex = -1;
     std::deque<HitEvent> hits;
     Columns columns;
+
+    // Repainted every tick: the glass, the badges and the match texts are drawn from caches.
+    CachedLayer screen, glass;
+    BadgeCache badges;
+    LabelCache percentLabels;
 
     bool draggingThreshold = false;
     bool hoveringThreshold = false;
