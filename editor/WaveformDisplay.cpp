@@ -441,8 +441,17 @@ void WaveformDisplay::paintHits (juce::Graphics& g, const TimeAxis& axis)
             g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
             g.fillRect (x - 1.0f, top, 2.0f, plot.getBottom() - top);
 
-            badges.draw (g, { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f }, colour,
-                         isTest ? juce::String ("T") : juce::String (hit.velocity));
+            const auto text = isTest ? juce::String ("T") : juce::String (hit.velocity);
+            markers.draw (g, { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f },
+                          "badge " + colour.toString() + " " + text, { 26.0f, 15.0f }, [&] (juce::Graphics& sprite)
+            {
+                const juce::Rectangle<float> badge (0.0f, 0.0f, 26.0f, 15.0f);
+                sprite.setColour (colour);
+                sprite.fillRoundedRectangle (badge, 3.0f);
+                sprite.setColour (Palette::background);
+                sprite.setFont (boldPlainFont (10.5f));
+                sprite.drawText (text, badge, juce::Justification::centred, true);
+            });
             continue;
         }
 

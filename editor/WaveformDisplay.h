@@ -1,8 +1,8 @@
 #pragma once
 
-#include "BadgeCache.h"
 #include "CachedLayer.h"
 #include "LabelCache.h"
+#include "SpriteCache.h"
 #include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -99,9 +99,9 @@ private:
     std::deque<HitEvent> hits;
     Columns columns;
 
-    // Repainted every tick: the glass, the badges and the match texts are drawn from caches.
+    // Repainted every tick: the glass, the marker badges and the match texts come from caches.
     CachedLayer screen, glass;
-    BadgeCache badges;
+    SpriteCache markers;
     LabelCache percentLabels;
 
     bool draggingThreshold = false;
