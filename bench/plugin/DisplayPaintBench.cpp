@@ -17,11 +17,6 @@ using namespace tamberlo;
 
 namespace
 {
-    void ensureGui()
-    {
-        static juce::ScopedJuceInitialiser_GUI gui;
-    }
-
     constexpr double span = 10.0;
     constexpr int hitsInSpan = 600;
 
@@ -89,11 +84,14 @@ namespace
         }
     };
 
+    // Built after JUCE's GUI set-up and destroyed before it (see main).
+    std::unique_ptr<Displays> sharedDisplays;
+
     Displays& displays()
     {
-        ensureGui();
-        static Displays d;
-        return d;
+        if (sharedDisplays == nullptr)
+            sharedDisplays = std::make_unique<Displays>();
+        return *sharedDisplays;
     }
 
     /** Paints components into one image per component at the given scale, as the editor's transform would. */
@@ -153,3 +151,16 @@ BENCHMARK (matchDisplay)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (hitInfoPanel)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (velocityCurve)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 BENCHMARK (allDisplaysPerTick)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+// JUCE's GUI classes need its set-up for the whole run, and everything painted must go before it ends.
+int main (int argc, char** argv)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    benchmark::Initialize (&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments (argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    sharedDisplays.reset();
+    return 0;
+}
