@@ -10,11 +10,6 @@ namespace
     const juce::Colour white = juce::Colours::white;
     const juce::Colour black = juce::Colours::black;
 
-    juce::Colour withAlphaByte (juce::Colour colour, int alpha)
-    {
-        return colour.withAlpha ((juce::uint8) alpha);
-    }
-
     juce::Path roundedRectangle (juce::Rectangle<float> area, float cornerRadius)
     {
         juce::Path path;
@@ -25,11 +20,6 @@ namespace
     void clipToRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
     {
         g.reduceClipRegion (roundedRectangle (area, cornerRadius));
-    }
-
-    juce::Rectangle<float> circle (juce::Point<float> centre, float radius)
-    {
-        return { centre.x - radius, centre.y - radius, 2.0f * radius, 2.0f * radius };
     }
 
     juce::uint8 alphaByte (float fraction)
@@ -199,16 +189,16 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colou
         const float glowRadius = 2.4f * rho;
         g.setGradientFill (juce::ColourGradient (withAlphaByte (colour, 0x73), c,
                                                  withAlphaByte (colour, 0), c.translated (glowRadius, 0.0f), true));
-        g.fillEllipse (circle (c, glowRadius));
+        g.fillEllipse (circleArea (c, glowRadius));
     }
 
     g.setColour (juce::Colour (0xFF060607));
-    g.fillEllipse (circle (c, rho + 1.0f));
+    g.fillEllipse (circleArea (c, rho + 1.0f));
 
     const auto lens = isOn ? colour : colour.withMultipliedSaturation (0.5f).darker (2.2f);
     g.setGradientFill (juce::ColourGradient (lens.brighter (isOn ? 0.9f : 0.4f), c.x - 0.3f * rho, c.y - 0.35f * rho,
                                              lens.darker (isOn ? 0.15f : 0.4f), c.x + rho, c.y + rho, true));
-    g.fillEllipse (circle (c, rho));
+    g.fillEllipse (circleArea (c, rho));
 
     g.setColour (white.withAlpha (isOn ? 0.6f : 0.18f));
     g.fillEllipse (c.x - 0.65f * rho, c.y - 0.65f * rho, 0.7f * rho, 0.5f * rho);
@@ -218,16 +208,16 @@ void drawScrew (juce::Graphics& g, juce::Point<float> c, float rho)
 {
     const float outer = rho + 1.2f;
     g.setColour (withAlphaByte (black, 0xB2));
-    g.fillEllipse (circle (c, outer));
+    g.fillEllipse (circleArea (c, outer));
 
     g.setColour (withAlphaByte (white, 0x12));
-    g.drawEllipse (circle (c, outer).translated (0.0f, 0.6f), 0.6f);
+    g.drawEllipse (circleArea (c, outer).translated (0.0f, 0.6f), 0.6f);
 
     juce::ColourGradient head (juce::Colour (0xFF9A9DA2), c.x - 0.45f * rho, c.y - 0.55f * rho,
                                juce::Colour (0xFF222326), c.x + 0.6f * rho, c.y + 0.9f * rho, true);
     head.addColour (0.55, juce::Colour (0xFF4C4F54));
     g.setGradientFill (head);
-    g.fillEllipse (circle (c, rho));
+    g.fillEllipse (circleArea (c, rho));
 
     const float theta = std::fmod (c.y * 0.71f + c.x * 0.37f, juce::MathConstants<float>::pi);
     const juce::Point<float> half { std::cos (theta) * 0.78f * rho, std::sin (theta) * 0.78f * rho };

@@ -5,6 +5,18 @@
 namespace tamberlo
 {
 
+/** The colour with its alpha replaced by an 8-bit value, as the recipes give most of their alphas. */
+inline juce::Colour withAlphaByte (juce::Colour colour, int alpha)
+{
+    return colour.withAlpha ((juce::uint8) alpha);
+}
+
+/** The square bounding a circle, for fillEllipse and drawEllipse. */
+inline juce::Rectangle<float> circleArea (juce::Point<float> centre, float radius)
+{
+    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+}
+
 /** Bold default sans-serif at a pixel height, with a kerning factor. */
 juce::Font boldFont (float height, float kerning);
 

@@ -101,6 +101,23 @@ int maxChannelDifference (const juce::Image& a, const juce::Image& b)
     return largest;
 }
 
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int numberOfClicks,
+                               juce::ModifierKeys modifiers)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, modifiers,
+             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+             juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, numberOfClicks, false };
+}
+
+void click (juce::Component& component)
+{
+    const auto centre = component.getLocalBounds().getCentre().toFloat();
+    component.mouseDown (mouseEventAt (component, centre, 1, juce::ModifierKeys::leftButtonModifier));
+    component.mouseUp (mouseEventAt (component, centre));
+}
+
 bool coloursClose (juce::Colour a, juce::Colour b, int tolerance)
 {
     return std::abs (a.getAlpha() - b.getAlpha()) <= tolerance && std::abs (a.getRed() - b.getRed()) <= tolerance

@@ -28,6 +28,13 @@ juce::uint64 imageHash (const juce::Image& image);
 /** Largest difference of any channel of any pixel; images of different sizes differ by 255. */
 int maxChannelDifference (const juce::Image& a, const juce::Image& b);
 
+/** A mouse event from the main mouse source at a position local to component. */
+juce::MouseEvent mouseEventAt (juce::Component& component, juce::Point<float> position, int numberOfClicks = 1,
+                               juce::ModifierKeys modifiers = {});
+
+/** Presses and releases the mouse in the middle of component, as a user's click does. */
+void click (juce::Component& component);
+
 /** Each channel of a and b differs by at most tolerance. */
 bool coloursClose (juce::Colour a, juce::Colour b, int tolerance);
 
