@@ -41,7 +41,12 @@ namespace
     }
 }
 
-HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s) : state (s) {}
+HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
+    : state (s),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); }),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 4.0f); })
+{
+}
 
 void HitInfoPanel::showHit (const HitEvent& event)
 {
@@ -100,7 +105,7 @@ void HitInfoPanel::paint (juce::Graphics& g)
     const auto bounds = getLocalBounds().toFloat();
     const auto look = lookOf (lastHit, hasHit);
 
-    drawScreen (g, bounds, 4.0f);
+    screen.paint (g, getLocalBounds());
 
     if (flash > 0.0f)
     {
@@ -162,7 +167,7 @@ void HitInfoPanel::paint (juce::Graphics& g)
 
 void HitInfoPanel::paintOverChildren (juce::Graphics& g)
 {
-    drawGlassOverlay (g, getLocalBounds().toFloat(), 4.0f);
+    glass.paint (g, getLocalBounds());
 }
 
 } // namespace tamberlo

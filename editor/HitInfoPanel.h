@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -35,6 +36,7 @@ private:
     bool hasHit = false;
     int triggeredCount = 0, rejectedCount = 0;
     float flash = 0.0f;
+    CachedLayer screen, glass; // repainted every tick; the glass only changes with the size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitInfoPanel)
 };

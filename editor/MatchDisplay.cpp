@@ -23,7 +23,11 @@ namespace
     }
 }
 
-MatchDisplay::MatchDisplay (TamberloProcessor& p) : processor (p) {}
+MatchDisplay::MatchDisplay (TamberloProcessor& p)
+    : processor (p),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
+{
+}
 
 void MatchDisplay::showHit (const HitEvent& event)
 {
@@ -59,7 +63,7 @@ void MatchDisplay::paint (juce::Graphics& g)
     const auto step = plot.getWidth() / (float) numBands;
     auto bandCentre = [&] (size_t i) { return plot.getX() + ((float) i + 0.5f) * step; };
 
-    drawScreen (g, getLocalBounds().toFloat(), 4.0f);
+    screen.paint (g, getLocalBounds());
 
     struct Label { double frequency; const char* text; };
     const Label labels[] = { { 100.0, "100" }, { 1000.0, "1k" }, { 5000.0, "5k" }, { 300.0, "300" } };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "engine/Telemetry.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -29,6 +30,7 @@ private:
     TamberloProcessor& processor;
     HitEvent lastHit;
     bool hasHit = false;
+    CachedLayer screen; // repainted every tick; the glass only changes with the size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
 };

@@ -14,7 +14,8 @@ VelocityCurveDisplay::VelocityCurveDisplay (juce::AudioProcessorValueTreeState& 
       velMin (state.getRawParameterValue ("velMin")),
       velMax (state.getRawParameterValue ("velMax")),
       velCurve (state.getRawParameterValue ("velCurve")),
-      threshold (state.getRawParameterValue ("threshold"))
+      threshold (state.getRawParameterValue ("threshold")),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
 {
 }
 
@@ -62,7 +63,7 @@ void VelocityCurveDisplay::paint (juce::Graphics& g)
     auto xOf = [&] (float db) { return 6.0f + pw * (juce::jlimit (-60.0f, 0.0f, db) + 60.0f) / 60.0f; };
     auto yOf = [&] (float velocity) { return bottom - velocity * ph / 127.0f; };
 
-    drawScreen (g, getLocalBounds().toFloat(), 4.0f);
+    screen.paint (g, getLocalBounds());
 
     g.setColour (Palette::grid);
     if (pw > 0.0f)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CachedLayer.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tamberlo
@@ -39,6 +41,7 @@ private:
     float lastLevelDb = -100.0f;
     int lastVelocity = 0;
     int age = 1000;
+    CachedLayer screen; // repainted every tick; the glass only changes with the size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelocityCurveDisplay)
 };

@@ -18,27 +18,84 @@ namespace
     juce::Font plainFont (float height) { return juce::Font (juce::FontOptions (height)); }
     juce::Font boldPlainFont (float height) { return juce::Font (juce::FontOptions (height, juce::Font::bold)); }
 
-    void strokeDashed (juce::Graphics& g, juce::Line<float> line, float dash, float gap, float thickness)
+    /** A dashed horizontal or vertical line with butt ends: the rectangles a dashed stroke would give,
+        without building and flattening a stroke path for every marker. */
+    void fillDashedLine (juce::Graphics& g, juce::Line<float> line, float dash, float gap, float thickness)
     {
-        juce::Path path, dashed;
-        path.startNewSubPath (line.getStart());
-        path.lineTo (line.getEnd());
-        const float pattern[] = { dash, gap };
-        juce::PathStrokeType (thickness).createDashedStroke (dashed, path, pattern, 2);
-        g.fillPath (dashed);
+        juce::RectangleList<float> dashes;
+        const bool vertical = juce::exactlyEqual (line.getStartX(), line.getEndX());
+        const auto start = vertical ? line.getStartY() : line.getStartX();
+        const auto end = vertical ? line.getEndY() : line.getEndX();
+
+        for (auto p = start; p < end; p += dash + gap)
+        {
+            const auto length = std::min (dash, end - p);
+            dashes.addWithoutMerging (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
+                                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
+        }
+
+        g.fillRectList (dashes);
     }
 
-    /** Filled area under a per-column level, dropping to the baseline where a column has no data. */
-    juce::Path columnFill (juce::Rectangle<float> plot, float baseline, int count,
-                           const std::function<float (int)>& yOf)
+    /** Builds a path through points one pixel column apart, leaving out the inner points of flat runs:
+        the shape is the same, but silent or steady stretches cost one segment instead of hundreds. */
+    class ColumnPath
     {
+    public:
+        void startNewSubPath (juce::Point<float> p)
+        {
+            flush();
+            path.startNewSubPath (p);
+            last = p;
+        }
+
+        void lineTo (juce::Point<float> p)
+        {
+            if (hasPending && juce::exactlyEqual (p.y, pending.y) && juce::exactlyEqual (pending.y, last.y))
+            {
+                pending = p;
+                return;
+            }
+
+            flush();
+            pending = p;
+            hasPending = true;
+        }
+
+        juce::Path& finish()
+        {
+            flush();
+            return path;
+        }
+
+    private:
+        void flush()
+        {
+            if (! hasPending)
+                return;
+
+            path.lineTo (pending);
+            last = pending;
+            hasPending = false;
+        }
+
         juce::Path path;
-        path.startNewSubPath (plot.getX(), baseline);
+        juce::Point<float> last, pending;
+        bool hasPending = false;
+    };
+
+    /** Filled area under a per-column level, dropping to the baseline where a column has no data. */
+    template <typename YOf>
+    juce::Path columnFill (juce::Rectangle<float> plot, float baseline, int count, YOf yOf)
+    {
+        ColumnPath path;
+        path.startNewSubPath ({ plot.getX(), baseline });
         for (int i = 0; i < count; ++i)
-            path.lineTo (plot.getX() + (float) i, yOf (i));
-        path.lineTo (plot.getRight(), baseline);
-        path.closeSubPath();
-        return path;
+            path.lineTo ({ plot.getX() + (float) i, yOf (i) });
+        path.lineTo ({ plot.getRight(), baseline });
+        auto& result = path.finish();
+        result.closeSubPath();
+        return std::move (result);
     }
 }
 
@@ -47,7 +104,10 @@ WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
       thresholdParam (p.parameters.getParameter ("threshold")),
       thresholdValue (p.parameters.getRawParameterValue ("threshold")),
       gateEnableValue (p.parameters.getRawParameterValue ("gateEnable")),
-      history ((size_t) historySize)
+      history ((size_t) historySize),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 6.0f); }),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 6.0f); }),
+      percentLabels (plainFont (9.5f), { 34.0f, 12.0f }, juce::Justification::centredLeft)
 {
     setOpaque (true);
 }
@@ -144,7 +204,7 @@ void WaveformDisplay::paint (juce::Graphics& g)
     const TimeAxis axis { sampleRate, (double) (lastFrameIndex + 1) * samplesPerFrame,
                           timeSpanSeconds * sampleRate, plot };
 
-    drawScreen (g, getLocalBounds().toFloat(), 6.0f);
+    screen.paint (g, getLocalBounds());
     paintLevelGrid (g, plot);
     paintTimeGrid (g, axis, lane);
     aggregate (samplesPerFrame, axis);
@@ -176,7 +236,7 @@ void WaveformDisplay::paint (juce::Graphics& g)
 
 void WaveformDisplay::paintOverChildren (juce::Graphics& g)
 {
-    drawGlassOverlay (g, getLocalBounds().toFloat(), 6.0f);
+    glass.paint (g, getLocalBounds());
 }
 
 void WaveformDisplay::paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
@@ -282,7 +342,7 @@ void WaveformDisplay::paintTraces (juce::Graphics& g, juce::Rectangle<float> plo
     // Lines break where frames are missing instead of bridging the gap.
     auto strokeLine = [&] (auto valueToY, juce::Colour colour, float thickness)
     {
-        juce::Path path;
+        ColumnPath path;
         bool drawing = false;
         for (int i = 0; i < count; ++i)
         {
@@ -301,7 +361,7 @@ void WaveformDisplay::paintTraces (juce::Graphics& g, juce::Rectangle<float> plo
         }
 
         g.setColour (colour);
-        g.strokePath (path, juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+        g.strokePath (path.finish(), juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
     };
 
     strokeLine ([&] (size_t i) { return dbToY (gainToDb (columns.detection[i])); }, Palette::yellow.withAlpha (0.85f), 1.2f);
@@ -320,7 +380,7 @@ void WaveformDisplay::paintThreshold (juce::Graphics& g, juce::Rectangle<float> 
     const auto y = dbToY (threshold);
 
     g.setColour (Palette::orange.withAlpha (hoveringThreshold || draggingThreshold ? 1.0f : 0.85f));
-    strokeDashed (g, { plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f);
+    fillDashedLine (g, { plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f);
 
     // The badge shows the parameter's own value even when the line sits clamped at an edge.
     const juce::Rectangle<float> badge (plot.getX() + 4.0f, y - 18.0f, 92.0f, 15.0f);
@@ -381,18 +441,23 @@ void WaveformDisplay::paintHits (juce::Graphics& g, const TimeAxis& axis)
             g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
             g.fillRect (x - 1.0f, top, 2.0f, plot.getBottom() - top);
 
-            const juce::Rectangle<float> badge (x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f, 26.0f, 15.0f);
-            g.setColour (colour);
-            g.fillRoundedRectangle (badge, 3.0f);
-            g.setColour (Palette::background);
-            g.setFont (boldPlainFont (10.5f));
-            g.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
+            const auto text = isTest ? juce::String ("T") : juce::String (hit.velocity);
+            markers.draw (g, { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f },
+                          "badge " + colour.toString() + " " + text, { 26.0f, 15.0f }, [&] (juce::Graphics& sprite)
+            {
+                const juce::Rectangle<float> badge (0.0f, 0.0f, 26.0f, 15.0f);
+                sprite.setColour (colour);
+                sprite.fillRoundedRectangle (badge, 3.0f);
+                sprite.setColour (Palette::background);
+                sprite.setFont (boldPlainFont (10.5f));
+                sprite.drawText (text, badge, juce::Justification::centred, true);
+            });
             continue;
         }
 
         const auto colour = outcome == HitOutcome::learnedBleed ? Palette::violet : Palette::red;
         g.setColour (colour.withAlpha ((juce::uint8) 0x80));
-        strokeDashed (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
+        fillDashedLine (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
 
         g.setColour (colour);
         g.drawLine (x - 4.0f, plot.getY() + 4.0f, x + 4.0f, plot.getY() + 12.0f, 1.8f);
@@ -400,10 +465,8 @@ void WaveformDisplay::paintHits (juce::Graphics& g, const TimeAxis& axis)
 
         if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
         {
-            g.setFont (plainFont (9.5f));
-            g.drawText (juce::String (juce::roundToInt (hit.targetMatch)) + "%",
-                        juce::Rectangle<int> ((int) x + 5, (int) (plot.getY() + 8.0f) - 6, 34, 12),
-                        juce::Justification::centredLeft, true);
+            percentLabels.draw (g, juce::String (juce::roundToInt (hit.targetMatch)) + "%",
+                                { (float) ((int) x + 5), (float) ((int) (plot.getY() + 8.0f) - 6) });
         }
     }
 }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "CachedLayer.h"
+#include "LabelCache.h"
+#include "SpriteCache.h"
 #include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -95,6 +98,11 @@ private:
     int64_t lastFrameIndex = -1;
     std::deque<HitEvent> hits;
     Columns columns;
+
+    // Repainted every tick: the glass, the marker badges and the match texts come from caches.
+    CachedLayer screen, glass;
+    SpriteCache markers;
+    LabelCache percentLabels;
 
     bool draggingThreshold = false;
     bool hoveringThreshold = false;
