@@ -9,21 +9,12 @@ namespace
 {
 using namespace tamberlo;
 
-void initialiseGui()
-{
-    static const auto initialiser = []
-    {
-        juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return nullptr; };
-        return std::make_unique<juce::ScopedJuceInitialiser_GUI>();
-    }();
-}
-
 /** One timer tick of an open editor under load: the queues hold a second of backlog (750 display frames at
     48 kHz) and 16 hits; the tick drains them and then every display that repaints each tick is painted at
-    the window's scale (argument: 1 for 1280 x 640, 2 for 2560 x 1280), the way the window's repaint would. */
+    the window's scale (argument: 1 for 1280 x 640, 2 for 2560 x 1280), the way the window's repaint would.
+    JUCE's GUI set-up is the program's main (see DisplayPaintBench.cpp). */
 void refreshTickWithBusyQueues (benchmark::State& state)
 {
-    initialiseGui();
     const auto scale = (float) state.range (0);
 
     TamberloProcessor processor;
