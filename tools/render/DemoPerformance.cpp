@@ -83,7 +83,7 @@ DemoPerformance DemoPerformance::create()
     juce::Random random (20261214);
 
     demo.kicks = { { 0.25, S::loud },   { 1.00, S::soft },   { 1.25, S::loud },   { 2.25, S::medium },
-                   { 2.75, S::loud },   { 2.81, S::loud },   { 3.25, S::loud },   { 4.25, S::soft },
+                   { 2.75, S::medium }, { 2.81, S::loud },   { 3.25, S::loud },   { 4.25, S::soft },
                    { 4.50, S::medium }, { 5.25, S::loud },   { 6.25, S::medium }, { 6.75, S::soft },
                    { 7.25, S::loud } };
 
