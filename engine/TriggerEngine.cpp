@@ -1,4 +1,6 @@
 #include "TriggerEngine.h"
+#include "SampleCount.h"
+#include "VelocityMapping.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +17,20 @@ namespace
             p <<= 1;
         return p;
     }
+
+    HitEvent startEvent (int64_t time, float levelDb, HitOutcome outcome) noexcept
+    {
+        HitEvent event;
+        event.time = time;
+        event.levelDb = levelDb;
+        event.velocity = 0;
+        event.targetMatch = -1.0f;
+        event.bleedMatch = -1.0f;
+        event.outcome = (uint8_t) outcome;
+        return event;
+    }
+
+    constexpr int32_t processed = 0, listenDetection = 1, midiOnly = 2;
 }
 
 int32_t TriggerEngine::rateFactorFor (double rate) noexcept
@@ -33,9 +49,22 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
     delaySamples = 768 * rateFactor;
     samplesPerFrame = 64 * rateFactor;
 
+    // Four frames of history: a hit's whole analysis frame is still there when it is finalised.
+    const auto monoLength = nextPowerOfTwoAtLeast (4 * (int64_t) fftSize);
+    monoRing.assign ((size_t) monoLength, 0.0f);
+    monoMask = monoLength - 1;
+
+    analyser.prepare (sampleRate, fftSize, preOnsetSamples);
+
     const auto delayLength = nextPowerOfTwoAtLeast (delaySamples + 1);
     delayMask = delayLength - 1;
     channelDelays.assign ((size_t) numChannels, std::vector<float> ((size_t) delayLength, 0.0f));
+    detectionDelay.assign ((size_t) delayLength, 0.0f);
+    delayedSamples.assign ((size_t) numChannels, 0.0f);
+
+    telemetry.prepare (samplesPerFrame, delaySamples / samplesPerFrame);
+
+    appliedHpf = appliedLpf = -1.0f;
 
     reset();
 }
@@ -43,33 +72,268 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
 void TriggerEngine::reset()
 {
     sampleCounter = 0;
+
+    detectionFilter.clearState();
+    sidechainFilter.clearState();
+    detector.reset();
+
+    std::fill (monoRing.begin(), monoRing.end(), 0.0f);
     for (auto& ring : channelDelays)
         std::fill (ring.begin(), ring.end(), 0.0f);
+    std::fill (detectionDelay.begin(), detectionDelay.end(), 0.0f);
+
+    midi.clear();
+
+    // A gated output starts closed: nothing has opened it yet.
+    gate.reset (settings.gateEnable);
+    compressor.reset();
+    telemetry.reset();
+}
+
+TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
+{
+    const auto& s = settings;
+    BlockValues values;
+    values.detection = HitDetector::timingFor (s, sampleRate, fftSize - preOnsetSamples);
+    values.gate = Gate::timingFor (s.gateAttack, s.gateHold, s.gateRelease, s.gateRange, sampleRate);
+    values.compressor = Compressor::settingsFor (s.compEnable, s.compThreshold, s.compRatio, s.compAttack,
+                                                s.compRelease, s.compKnee, s.compMakeup, sampleRate);
+    values.outputGain = dbToGain (s.outputGain);
+    values.mix = std::clamp (s.mix, 0.0f, 100.0f) / 100.0f;
+    return values;
+}
+
+void TriggerEngine::updateFilters() noexcept
+{
+    // Exact comparisons: NaN never equals, so it is always re-applied.
+    if (! (settings.hpf == appliedHpf))
+    {
+        appliedHpf = settings.hpf;
+        detectionFilter.setHighPass (settings.hpf, sampleRate);
+        sidechainFilter.setHighPass (settings.hpf, sampleRate);
+    }
+
+    if (! (settings.lpf == appliedLpf))
+    {
+        appliedLpf = settings.lpf;
+        detectionFilter.setLowPass (settings.lpf, sampleRate);
+        sidechainFilter.setLowPass (settings.lpf, sampleRate);
+    }
 }
 
 void TriggerEngine::process (const float* const* inputs, float* const* outputs, int numChannelsInCall,
-                             const float* /*sidechain*/, int numSamples, EngineListener& /*listener*/)
+                             const float* sidechain, int numSamples, EngineListener& listener)
 {
-    const int nCh = std::min ((int) channelDelays.size(), numChannelsInCall);
+    const int64_t callStart = sampleCounter;
+    const int n = std::max (numSamples, 0);
 
-    for (int i = 0; i < numSamples; ++i)
+    if (monoRing.empty()) // never prepared: there is nothing to run, only silence to write
     {
-        const auto writePos = sampleCounter & delayMask;
-        const auto readPos = (sampleCounter - delaySamples) & delayMask;
+        for (int ch = 0; ch < numChannelsInCall; ++ch)
+            if (outputs != nullptr && outputs[ch] != nullptr)
+                std::fill (outputs[ch], outputs[ch] + n, 0.0f);
+        return;
+    }
+    const int nCh = std::clamp (std::min (numChannels, numChannelsInCall), 0, (int) channelDelays.size());
 
-        for (int ch = 0; ch < nCh; ++ch)
+    updateFilters();
+    serveTestNote (listener);
+    block = computeBlockValues();
+
+    const auto mode = settings.outputMode;
+    const bool gateOn = settings.gateEnable;
+    const auto D = (int64_t) delaySamples;
+    const float channelDivisor = (float) std::max (nCh, 1);
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int64_t t = sampleCounter;
+
+        float sum = 0.0f, inputPeak = 0.0f;
+        for (int k = 0; k < nCh; ++k)
         {
-            auto& ring = channelDelays[(size_t) ch];
-            ring[(size_t) writePos] = inputs[ch][i];
-            outputs[ch][i] = ring[(size_t) readPos];
+            const float x = inputs[k][i];
+            sum += x;
+            inputPeak = std::max (inputPeak, std::abs (x));
         }
+        const float mono = sum / channelDivisor;
+        monoRing[(size_t) (t & monoMask)] = mono;
+
+        const float y = detectionFilter.process (mono);
+        const float magnitude = std::abs (y);
+        detector.followLevel (magnitude, block.detection);
+        if (sidechain != nullptr)
+            detector.followSidechain (std::abs (sidechainFilter.process (sidechain[i])), block.detection);
+
+        const float thresholdDb = detector.effectiveThreshold (t, block.detection);
+        detector.detect (t, thresholdDb, block.detection);
+        detector.trackPeaks (magnitude);
+
+        while (auto* hit = detector.nextReady (t))
+            finaliseHit (*hit, listener);
+
+        // Look-ahead: everything below works on the signal D samples ago.
+        const auto writePos = (size_t) (t & delayMask);
+        const auto readPos = (size_t) ((t - D) & delayMask);
+        detectionDelay[writePos] = y;
+        const float delayedDetection = detectionDelay[readPos];
+
+        const float gateGain = gate.advance (t, block.gate);
+        const float applied = gateOn ? gateGain : 1.0f;
+
+        float gatedPeak = 0.0f;
+        for (int k = 0; k < nCh; ++k)
+        {
+            auto& ring = channelDelays[(size_t) k];
+            ring[writePos] = inputs[k][i];
+            const float d = ring[readPos];
+            delayedSamples[(size_t) k] = d;
+            gatedPeak = std::max (gatedPeak, std::abs (applied * d));
+        }
+
+        const float compressorGain = compressor.process (gatedPeak, block.compressor);
+
+        float outputPeak = 0.0f;
+        for (int k = 0; k < nCh; ++k)
+        {
+            const float dry = delayedSamples[(size_t) k];
+            float out;
+            if (mode == listenDetection)
+                out = delayedDetection;
+            else if (mode == midiOnly)
+                out = 0.0f;
+            else
+                out = (compressorGain * (applied * dry) - dry) * block.mix + dry;
+
+            out *= block.outputGain;
+            outputs[k][i] = out;
+            outputPeak = std::max (outputPeak, std::abs (out));
+        }
+
+        telemetry.addSample (inputPeak, detector.fastEnvelope, outputPeak, applied, compressor.getGainReductionDb());
+        if (telemetry.endsFrame (t))
+            listener.onDisplayFrame (telemetry.endFrame (t, thresholdDb));
 
         ++sampleCounter;
     }
 
     for (int ch = nCh; ch < numChannelsInCall; ++ch)
-        if (outputs[ch] != nullptr)
-            std::fill (outputs[ch], outputs[ch] + std::max (numSamples, 0), 0.0f);
+        if (outputs != nullptr && outputs[ch] != nullptr)
+            std::fill (outputs[ch], outputs[ch] + n, 0.0f);
+
+    midi.deliver (callStart, n, listener);
+}
+
+Fingerprint TriggerEngine::computeFeatures (int64_t detectTime) noexcept
+{
+    return analyser.computeFeatures (monoRing.data(), monoMask, detectTime - preOnsetSamples);
+}
+
+void TriggerEngine::scheduleNote (int64_t time, int velocity) noexcept
+{
+    const auto length = toSampleCount (std::max ((double) settings.noteLength * 0.001 * sampleRate, 1.0));
+    midi.scheduleNote (time, velocity, settings.note, settings.channel, length);
+}
+
+void TriggerEngine::serveTestNote (EngineListener& listener) noexcept
+{
+    if (testNoteVelocity <= 0)
+        return;
+
+    // Played at once, without look-ahead: the user pressed a button, there is no hit to line up with.
+    scheduleNote (sampleCounter, testNoteVelocity);
+
+    auto event = startEvent (sampleCounter, -100.0f, HitOutcome::testNote);
+    event.velocity = testNoteVelocity;
+    listener.onHitEvent (event);
+
+    testNoteVelocity = -1;
+}
+
+void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noexcept
+{
+    const int64_t t = sampleCounter;
+    const int64_t detectTime = hit.detectTime;
+    const float levelDb = levelToDb (hit.peak);
+    const float sidechainPeak = hit.sidechainPeak;
+    detector.release (hit);
+
+    const int64_t outputTime = detectTime + delaySamples;
+    auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
+
+    const auto features = computeFeatures (detectTime);
+    event.features = features;
+
+    float targetSimilarity = -1.0f, bleedSimilarity = -1.0f;
+    if (targetProfile.count > 0)
+    {
+        targetSimilarity = similarity (features, profileMean (targetProfile));
+        event.targetMatch = std::max (targetSimilarity, 0.0f) * 100.0f;
+    }
+    if (bleedProfile.count > 0)
+    {
+        bleedSimilarity = similarity (features, profileMean (bleedProfile));
+        event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
+    }
+
+    if (learnMode == LearnMode::target)
+    {
+        // A learned target hit still plays: the user hears what is being learned.
+        learn (targetProfile, features);
+        learnedMin = std::min (levelDb, learnedMin);
+        learnedMax = std::max (levelDb, learnedMax);
+        event.outcome = (uint8_t) HitOutcome::learnedTarget;
+    }
+    else if (learnMode == LearnMode::bleed)
+    {
+        learn (bleedProfile, features);
+        event.outcome = (uint8_t) HitOutcome::learnedBleed;
+        listener.onHitEvent (event);
+        return;
+    }
+    else
+    {
+        if (settings.matchEnable && targetProfile.count > 0)
+        {
+            const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
+                                          && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity);
+            if (! soundsLikeTarget)
+            {
+                event.outcome = (uint8_t) HitOutcome::rejectedMatch;
+                listener.onHitEvent (event);
+                return;
+            }
+        }
+
+        if (settings.scEnable && sidechainPeak > 0.0f && levelToDb (sidechainPeak) - levelDb > settings.scMargin)
+        {
+            event.outcome = (uint8_t) HitOutcome::rejectedSidechain;
+            listener.onHitEvent (event);
+            return;
+        }
+    }
+
+    // A second detection that was already pending when an earlier hit triggered.
+    if (detectTime - detector.lastTriggerTime < block.detection.retriggerSamples)
+        return;
+
+    detector.lastTriggerTime = detectTime;
+
+    event.velocity = hitVelocity (levelDb, settings);
+
+    const auto offset = toSampleCount ((double) settings.midiOffset * 0.001 * sampleRate, true);
+    scheduleNote (std::max (t, outputTime + offset), event.velocity);
+
+    // The gate opens on the hit itself, whatever the MIDI offset.
+    gate.open (outputTime);
+
+    if (settings.dynAmount > 0.0f)
+    {
+        detector.dynamicStartDb = levelDb - (30.0f - settings.dynAmount * 27.0f / 100.0f);
+        detector.dynamicStartTime = detectTime;
+    }
+
+    listener.onHitEvent (event);
 }
 
 } // namespace tamberlo

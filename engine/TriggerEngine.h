@@ -1,8 +1,15 @@
 #pragma once
 
+#include "Compressor.h"
+#include "DetectionFilter.h"
 #include "EngineListener.h"
 #include "EngineSettings.h"
+#include "FrameTelemetry.h"
+#include "Gate.h"
+#include "HitDetector.h"
+#include "MidiScheduler.h"
 #include "SoundProfile.h"
+#include "SpectralAnalyser.h"
 
 #include <cstdint>
 #include <vector>
@@ -22,6 +29,9 @@ public:
     void process (const float* const* inputs, float* const* outputs, int numChannelsInCall,
                   const float* sidechain, int numSamples, EngineListener& listener);
 
+    /** The fingerprint of the hit detected at detectTime, from the mono input still held in the ring. */
+    Fingerprint computeFeatures (int64_t detectTime) noexcept;
+
     // Written by the processor between process calls.
     EngineSettings settings;
     LearnMode learnMode = LearnMode::off;
@@ -40,11 +50,51 @@ public:
 
     static int32_t rateFactorFor (double sampleRate) noexcept;
 
+    // Read-only views for tests and tools.
+    int64_t getSampleCounter() const noexcept { return sampleCounter; }
+    const SpectralAnalyser& getAnalyser() const noexcept { return analyser; }
+    const HitDetector& getDetector() const noexcept { return detector; }
+    const MidiScheduler& getMidi() const noexcept { return midi; }
+    const Gate& getGate() const noexcept { return gate; }
+
 private:
+    /** Everything derived from the settings once per process call. */
+    struct BlockValues
+    {
+        HitDetector::Timing detection;
+        Gate::Timing gate;
+        Compressor::Settings compressor;
+        float outputGain = 1.0f;
+        float mix = 1.0f;
+    };
+
+    void updateFilters() noexcept;
+    void serveTestNote (EngineListener& listener) noexcept;
+    void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
+    void scheduleNote (int64_t time, int velocity) noexcept;
+    BlockValues computeBlockValues() const noexcept;
+
     int64_t sampleCounter = 0;
+    BlockValues block;
+
+    DetectionFilter detectionFilter, sidechainFilter;
+    float appliedHpf = -1.0f, appliedLpf = -1.0f;
+    HitDetector detector;
+
+    std::vector<float> monoRing;
+    int64_t monoMask = 0;
+    SpectralAnalyser analyser;
+
+    MidiScheduler midi;
 
     std::vector<std::vector<float>> channelDelays;
+    std::vector<float> detectionDelay;
+    std::vector<float> delayedSamples; // this sample's delayed input per channel
     int64_t delayMask = 0;
+
+    Gate gate;
+    Compressor compressor;
+    FrameTelemetry telemetry;
 };
 
 } // namespace tamberlo

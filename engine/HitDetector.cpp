@@ -1,0 +1,35 @@
+#include "HitDetector.h"
+#include "SampleCount.h"
+
+namespace tamberlo
+{
+
+HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double sampleRate, int64_t analysisWait) noexcept
+{
+    Timing timing;
+    timing.fastReleaseCoefficient = onePoleCoefficient (0.010, sampleRate);
+    timing.slowAttackCoefficient = onePoleCoefficient (0.005, sampleRate);
+    timing.slowReleaseCoefficient = onePoleCoefficient (0.050, sampleRate);
+    timing.onsetDb = 20.0f - std::clamp (s.sensitivity, 0.0f, 100.0f) * 19.0f / 100.0f;
+    timing.thresholdDb = s.threshold;
+    timing.dynamicEnabled = s.dynAmount > 0.0f;
+    timing.dynamicReleaseSamples = std::max ((double) s.dynRelease * 0.001 * sampleRate, 1.0);
+    timing.retriggerSamples = toSampleCount ((double) s.retrigger * 0.001 * sampleRate);
+    timing.minimumSpacing = toSampleCount (0.002 * sampleRate);
+    timing.analysisWait = analysisWait;
+    return timing;
+}
+
+void HitDetector::reset() noexcept
+{
+    fastEnvelope = slowEnvelope = sidechainEnvelope = 0.0f;
+    armed = true;
+    lastDetectTime = lastTriggerTime = longAgo;
+    dynamicStartDb = -200.0f;
+    dynamicStartTime = 0;
+    for (auto& hit : pending)
+        hit.active = false;
+    numActive = 0;
+}
+
+} // namespace tamberlo

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "Conversions.h"
+#include "EngineSettings.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+namespace tamberlo
+{
+
+/** A detected hit waiting for its analysis frame to fill. */
+struct PendingHit
+{
+    int64_t detectTime = 0;
+    int64_t readyTime = 0;
+    float peak = 0.0f;           // largest |detection sample| since detection
+    float sidechainPeak = 0.0f;  // largest sidechain envelope since detection
+    bool active = false;
+};
+
+/** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
+    that has risen far enough over a slow level, at most once per arming and never closer than the
+    minimum spacing or the retrigger time; then tracks each detected hit's peak until it is ready. */
+class HitDetector
+{
+public:
+    static constexpr int numSlots = 16;
+    static constexpr int64_t longAgo = -1000000000;
+
+    /** Per-block values derived from the settings. */
+    struct Timing
+    {
+        float fastReleaseCoefficient = 0.0f, slowAttackCoefficient = 0.0f, slowReleaseCoefficient = 0.0f;
+        float onsetDb = 10.5f;
+        float thresholdDb = -30.0f;
+        bool dynamicEnabled = false;
+        double dynamicReleaseSamples = 1.0;
+        int64_t retriggerSamples = 0, minimumSpacing = 0, analysisWait = 0;
+    };
+
+    static Timing timingFor (const EngineSettings& settings, double sampleRate, int64_t analysisWait) noexcept;
+
+    void reset() noexcept;
+
+    /** Fast envelope: instant attack, 10 ms release; slow envelope: 5 ms attack, 50 ms release. */
+    void followLevel (float magnitude, const Timing& timing) noexcept
+    {
+        fastEnvelope = follow (fastEnvelope, magnitude, timing.fastReleaseCoefficient);
+        slowEnvelope += (magnitude - slowEnvelope)
+                        * (magnitude > slowEnvelope ? timing.slowAttackCoefficient : timing.slowReleaseCoefficient);
+    }
+
+    void followSidechain (float magnitude, const Timing& timing) noexcept
+    {
+        sidechainEnvelope = follow (sidechainEnvelope, magnitude, timing.fastReleaseCoefficient);
+    }
+
+    /** The static threshold, or after a triggered hit the dynamic one falling 60 dB per dynRelease. */
+    float effectiveThreshold (int64_t t, const Timing& timing) const noexcept
+    {
+        if (! timing.dynamicEnabled || dynamicStartDb < -150.0f)
+            return timing.thresholdDb;
+
+        const auto fallen = (float) ((double) (t - dynamicStartTime) / timing.dynamicReleaseSamples);
+        return std::max (dynamicStartDb - 60.0f * fallen, timing.thresholdDb);
+    }
+
+    /** Arming and the onset test at sample t; a detection takes the first free slot (or is lost when all
+        are busy, still disarming and counting for the spacing). Returns true on a detection. */
+    bool detect (int64_t t, float thresholdDb, const Timing& timing) noexcept
+    {
+        const float level = levelToDb (fastEnvelope);
+        const float rise = level - levelToDb (slowEnvelope);
+
+        if (! armed)
+        {
+            if (thresholdDb - 3.0f > level || 0.5f * timing.onsetDb > rise)
+                armed = true;
+            else
+                return false;
+        }
+
+        if (! (level > thresholdDb && rise >= timing.onsetDb && t - lastDetectTime >= timing.minimumSpacing
+               && t - lastTriggerTime >= timing.retriggerSamples))
+            return false;
+
+        for (auto& hit : pending)
+        {
+            if (! hit.active)
+            {
+                hit = { t, t + timing.analysisWait, 0.0f, 0.0f, true };
+                ++numActive;
+                break;
+            }
+        }
+
+        lastDetectTime = t;
+        armed = false;
+        return true;
+    }
+
+    void trackPeaks (float magnitude) noexcept
+    {
+        if (numActive == 0)
+            return;
+
+        for (auto& hit : pending)
+        {
+            if (hit.active)
+            {
+                hit.peak = std::max (hit.peak, magnitude);
+                hit.sidechainPeak = std::max (hit.sidechainPeak, sidechainEnvelope);
+            }
+        }
+    }
+
+    /** The earliest-detected hit whose frame is complete at the end of sample t, or null. */
+    PendingHit* nextReady (int64_t t) noexcept
+    {
+        if (numActive == 0)
+            return nullptr;
+
+        PendingHit* earliest = nullptr;
+        for (auto& hit : pending)
+            if (hit.active && t + 1 >= hit.readyTime && (earliest == nullptr || hit.detectTime < earliest->detectTime))
+                earliest = &hit;
+        return earliest;
+    }
+
+    void release (PendingHit& hit) noexcept
+    {
+        hit.active = false;
+        --numActive;
+    }
+
+    int getNumActive() const noexcept { return numActive; }
+
+    float fastEnvelope = 0.0f, slowEnvelope = 0.0f, sidechainEnvelope = 0.0f;
+    bool armed = true;
+    int64_t lastDetectTime = longAgo, lastTriggerTime = longAgo;
+    float dynamicStartDb = -200.0f;  // below -150: no dynamic threshold yet
+    int64_t dynamicStartTime = 0;
+
+private:
+    static float follow (float envelope, float magnitude, float releaseCoefficient) noexcept
+    {
+        return magnitude > envelope ? magnitude : envelope + (magnitude - envelope) * releaseCoefficient;
+    }
+
+    std::array<PendingHit, numSlots> pending {};
+    int numActive = 0;
+};
+
+} // namespace tamberlo

@@ -1,0 +1,52 @@
+#include "TestSignals.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamberlo::test
+{
+
+namespace
+{
+    constexpr double twoPi = 6.283185307179586;
+}
+
+Signal silence (int length)
+{
+    return Signal ((size_t) length, 0.0f);
+}
+
+void addClick (Signal& signal, int at, float amplitude)
+{
+    if (at >= 0 && at < (int) signal.size())
+        signal[(size_t) at] += amplitude;
+}
+
+void addKick (Signal& signal, int at, double sampleRate, float amplitude, double frequency, double decaySeconds)
+{
+    for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+    {
+        const double t = (i - at) / sampleRate;
+        signal[(size_t) i] += (float) (amplitude * std::exp (-t / decaySeconds) * std::cos (twoPi * frequency * t));
+    }
+}
+
+void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds, uint32_t seed)
+{
+    uint32_t state = seed;
+    for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        const double white = (double) (state >> 8) / 8388608.0 - 1.0;
+        const double t = (i - at) / sampleRate;
+        signal[(size_t) i] += (float) (amplitude * std::exp (-t / decaySeconds) * white);
+    }
+}
+
+void addSine (Signal& signal, double sampleRate, float amplitude, double frequency)
+{
+    for (size_t i = 0; i < signal.size(); ++i)
+        signal[i] += (float) (amplitude * std::sin (twoPi * frequency * (double) i / sampleRate));
+}
+
+} // namespace tamberlo::test

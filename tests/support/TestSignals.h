@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tamberlo::test
+{
+
+/** Small deterministic test signals. Each add… function mixes into an existing buffer (clipped at its end). */
+using Signal = std::vector<float>;
+
+Signal silence (int length);
+
+/** A single-sample impulse. */
+void addClick (Signal& signal, int at, float amplitude);
+
+/** A kick-like decaying cosine that starts at its peak, so its onset is the sample `at` itself. */
+void addKick (Signal& signal, int at, double sampleRate, float amplitude, double frequency = 60.0,
+              double decaySeconds = 0.05);
+
+/** An exponentially decaying burst of white noise (hi-hat or snare-like bleed), from a fixed seed. */
+void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds = 0.02,
+                    uint32_t seed = 1);
+
+/** A steady sine over the whole buffer. */
+void addSine (Signal& signal, double sampleRate, float amplitude, double frequency);
+
+} // namespace tamberlo::test
