@@ -131,7 +131,7 @@ void HostRunner::collect (juce::int64 blockStart, int numSamples, const PassSink
 
     for (const auto metadata : midi)
     {
-        const auto message = metadata.getMessage();
+        auto message = metadata.getMessage();
         if (message.isNoteOn())
             ++openNotes;
         else if (message.isNoteOff())
@@ -141,7 +141,8 @@ void HostRunner::collect (juce::int64 blockStart, int numSamples, const PassSink
         {
             // A host's delay compensation: the note lines up with the hit in the input file.
             const auto time = std::max (blockStart + metadata.samplePosition - latency, (juce::int64) 0);
-            sinks.midi->addEvent (message, (double) time);
+            message.setTimeStamp ((double) time);
+            sinks.midi->addEvent (message);
         }
     }
 
