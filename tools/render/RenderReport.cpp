@@ -73,12 +73,12 @@ juce::String RunSummary::toJson() const
     object->setProperty ("learned", learning.learnedTarget + learning.learnedBleed);
     object->setProperty ("learned_target", learning.learnedTarget);
     object->setProperty ("learned_bleed", learning.learnedBleed);
-    object->setProperty ("realtime_factor", std::round (realTimeFactor * 10.0) / 10.0);
+    object->setProperty ("realtime_factor", std::round (realTimeFactor));
     juce::Array<juce::var> paths;
     for (const auto& path : written)
         paths.add (path);
     object->setProperty ("written", paths);
-    return juce::JSON::toString (juce::var (object), true);
+    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::singleLine).withMaxDecimalPlaces (6));
 }
 
 } // namespace tamberlo
