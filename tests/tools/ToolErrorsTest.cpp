@@ -21,6 +21,9 @@ protected:
         juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("SomethingElse"), blob);
         file ("other.state").replaceWithData (blob.getData(), blob.getSize());
         file ("garbage.state").replaceWithText ("VC2!garbage");
+
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Tamberlo><PARAM id=\"threshold\" value=\"nan\"/></Tamberlo>"), blob);
+        file ("nan.state").replaceWithData (blob.getData(), blob.getSize());
     }
 };
 
@@ -37,6 +40,7 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV or AIFF file" },
         { { "in.wav", "--state", "garbage.state" },           "garbage.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "other.state" },             "other.state: not a valid Tamberlo state" },
+        { { "in.wav", "--state", "nan.state" },               "nan.state: not a valid Tamberlo state (threshold is not a number)" },
         { { "in.wav", "--state", "missing.state" },           "missing.state: no such file" },
         { { "in.wav", "--hits", "no-such-folder/h.csv" },     "no-such-folder/h.csv: cannot be written" },
         { { "in.wav", "--midi", "a-folder" },                 "a-folder: cannot be written" },
@@ -46,7 +50,7 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "in.wav", "--set", "threshold=-90" },             "threshold takes a number from -60 to 0 dB" },
         { { "in.wav", "--set", "outputMode=1.5e9" },          "outputMode takes a choice from 0 to 2 (0 Processed, 1 Listen Detection, 2 MIDI Only)" },
         { { "in.wav", "--program", "Cowbell" },               "no factory program 'Cowbell'; the programs are 0 \"Default\"" },
-        { { "in.wav", "--block", "0" },                       "--block takes a whole number from 1 to 65536" },
+        { { "in.wav", "--block", "0" },                       "--block takes a whole number from 1 to 16384" },
         { { "in.wav", "--frobnicate" },                       "unknown option --frobnicate" },
         { { "--midi", "x.mid" },                              "--midi needs an INPUT file" },
     };

@@ -6,6 +6,9 @@ namespace tamberlo
 
 namespace
 {
+    // Longer blocks could hold more hit decisions than the plug-in's hit queue (511) keeps between drains.
+    constexpr int largestBlock = 16384;
+
     [[noreturn]] void fail (const juce::String& message)
     {
         throw ToolError ((message + " (see tamberlo-render --help)").toStdString());
@@ -90,7 +93,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--midi")                        options.midi = nextFile();
         else if (arg == "--hits")                        options.hits = nextFile();
         else if (arg == "--audio")                       options.audio = nextFile();
-        else if (arg == "--block")                       options.blockSize = parseInteger (arg, next(), 1, 65536);
+        else if (arg == "--block")                       options.blockSize = parseInteger (arg, next(), 1, largestBlock);
         else if (arg == "--bpm")                         options.bpm = parsePositive (arg, next(), 1.0, 1000.0);
         else if (arg == "--ppq")                         options.ticksPerQuarter = parseInteger (arg, next(), 24, 32767);
         else if (arg == "--quiet" || arg == "-q")        options.quiet = true;

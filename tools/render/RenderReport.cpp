@@ -38,6 +38,14 @@ void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& no
     }
     track.updateMatchedPairs();
 
+    // A note whose note-off never came (the plug-in's note table was full) ends with the file.
+    const auto end = track.getEndTime();
+    for (int i = track.getNumEvents(); --i >= 0;)
+        if (const auto* event = track.getEventPointer (i); event->message.isNoteOn() && event->noteOffObject == nullptr)
+            track.addEvent (juce::MidiMessage::noteOff (event->message.getChannel(), event->message.getNoteNumber())
+                                .withTimeStamp (std::max (end, event->message.getTimeStamp() + 1.0)));
+    track.updateMatchedPairs();
+
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarter);
     file.addTrack (track);
