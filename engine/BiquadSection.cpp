@@ -29,6 +29,7 @@ void BiquadSection::setPassThrough() noexcept
 {
     b0 = 1.0;
     b1 = b2 = a1 = a2 = 0.0;
+    passThrough = true;
 }
 
 void BiquadSection::setHighPass (double corner, double sampleRate, double q) noexcept
@@ -39,6 +40,7 @@ void BiquadSection::setHighPass (double corner, double sampleRate, double q) noe
     b2 = b0;
     a1 = -2.0 * d.cosW / d.n;
     a2 = (1.0 - d.alpha) / d.n;
+    passThrough = false;
 }
 
 void BiquadSection::setLowPass (double corner, double sampleRate, double q) noexcept
@@ -49,6 +51,7 @@ void BiquadSection::setLowPass (double corner, double sampleRate, double q) noex
     b2 = b0;
     a1 = -2.0 * d.cosW / d.n;
     a2 = (1.0 - d.alpha) / d.n;
+    passThrough = false;
 }
 
 } // namespace tamberlo

@@ -9,10 +9,15 @@ struct BiquadSection
 {
     double b0 = 1.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
     double z1 = 0.0, z2 = 0.0;
+    bool passThrough = true;
 
     /** The section's output is rounded to float so that a chain of sections behaves like float stages. */
     float process (float input) noexcept
     {
+        // A pass-through section with settled state would compute exactly its input.
+        if (passThrough && z1 == 0.0 && z2 == 0.0)
+            return input;
+
         const double x = input;
         const double y = b0 * x + z1;
         z1 = b1 * x - a1 * y + z2;

@@ -16,6 +16,11 @@ Compressor::Settings Compressor::settingsFor (bool enabled, float thresholdDb, f
     s.attackCoefficient = onePoleCoefficient ((double) attackMs * 0.001, sampleRate);
     s.releaseCoefficient = onePoleCoefficient ((double) releaseMs * 0.001, sampleRate);
     s.makeupGain = dbToGain (makeupDb);
+
+    // 0.9999 (0.0009 dB) covers the rounding of levelToDb; near its -120 dB floor the shortcut is not used.
+    const float kneeStartDb = thresholdDb - s.knee * 0.5f;
+    if (kneeStartDb > -100.0f && kneeStartDb < 100.0f)
+        s.belowKnee = dbToGain (kneeStartDb) * 0.9999f;
     return s;
 }
 

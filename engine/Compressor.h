@@ -18,6 +18,7 @@ public:
         float attackCoefficient = 1.0f;
         float releaseCoefficient = 1.0f;
         float makeupGain = 1.0f;
+        float belowKnee = 0.0f;       // linear peak safely under the knee: no reduction, no logarithm needed
     };
 
     /** Per-block values from the settings in dB, n:1 and milliseconds. */
@@ -45,7 +46,7 @@ public:
             return 1.0f;
         }
 
-        const float target = staticReduction (levelToDb (peak) - s.thresholdDb, s.slope, s.knee);
+        const float target = peak < s.belowKnee ? 0.0f : staticReduction (levelToDb (peak) - s.thresholdDb, s.slope, s.knee);
         gainReductionDb += (target - gainReductionDb)
                            * (target > gainReductionDb ? s.attackCoefficient : s.releaseCoefficient);
         return dbToGain (-gainReductionDb) * s.makeupGain;

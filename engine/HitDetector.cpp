@@ -17,6 +17,14 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.retriggerSamples = toSampleCount ((double) s.retrigger * 0.001 * sampleRate);
     timing.minimumSpacing = toSampleCount (0.002 * sampleRate);
     timing.analysisWait = analysisWait;
+
+    // 0.9999 is 0.0009 dB, far more than the rounding of levelToDb; near its -120 dB floor the
+    // linear and logarithmic comparisons part ways, so the shortcut is only used well above it.
+    if (s.threshold > -100.0f && s.threshold < 100.0f)
+    {
+        timing.quietBelow = dbToGain (s.threshold) * 0.9999f;
+        timing.rearmBelow = dbToGain (s.threshold - 3.0f) * 0.9999f;
+    }
     return timing;
 }
 

@@ -38,6 +38,11 @@ public:
         bool dynamicEnabled = false;
         double dynamicReleaseSamples = 1.0;
         int64_t retriggerSamples = 0, minimumSpacing = 0, analysisWait = 0;
+
+        // Linear levels safely below the static threshold and 3 dB below it (0 when unusable). The
+        // effective threshold never undercuts the static one, so below these the outcome of the
+        // detection step is known without taking logarithms.
+        float quietBelow = 0.0f, rearmBelow = 0.0f;
     };
 
     static Timing timingFor (const EngineSettings& settings, double sampleRate, int64_t analysisWait) noexcept;
@@ -71,6 +76,12 @@ public:
         are busy, still disarming and counting for the spacing). Returns true on a detection. */
     bool detect (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
+        if (fastEnvelope < timing.quietBelow && (armed || fastEnvelope < timing.rearmBelow))
+        {
+            armed = true;
+            return false;
+        }
+
         const float level = levelToDb (fastEnvelope);
         const float rise = level - levelToDb (slowEnvelope);
 
