@@ -1,0 +1,254 @@
+#include "Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamberlo
+{
+namespace
+{
+    const juce::Colour white = juce::Colours::white;
+    const juce::Colour black = juce::Colours::black;
+
+    juce::Path roundedRectangle (juce::Rectangle<float> area, float cornerRadius)
+    {
+        juce::Path path;
+        path.addRoundedRectangle (area, std::max (cornerRadius, 0.0f));
+        return path;
+    }
+
+    void clipToRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
+    {
+        g.reduceClipRegion (roundedRectangle (area, cornerRadius));
+    }
+
+    juce::uint8 alphaByte (float fraction)
+    {
+        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f));
+    }
+
+    juce::Image makeNoiseTexture()
+    {
+        constexpr int width = 512, height = 256;
+        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+
+        // The draw order from the generator is part of the look: changing it changes every panel.
+        juce::Random random (1728237);
+        const auto twoPi = juce::MathConstants<float>::twoPi;
+        float previousRowBase = 0.0f;
+
+        for (int y = 0; y < height; ++y)
+        {
+            const float rowBase = (random.nextFloat() - 0.5f) * 0.8f + previousRowBase * 0.3f;
+            const float scratch = random.nextFloat() < 0.03f ? 0.45f : 0.0f;
+            const float phase1 = random.nextFloat() * twoPi;
+            const float phase2 = random.nextFloat() * twoPi;
+            const float freq1 = (float) (random.nextInt (3) + 1);
+            const float freq2 = (float) (random.nextInt (7) + 5);
+            previousRowBase = rowBase;
+
+            for (int x = 0; x < width; ++x)
+            {
+                const float u = (float) x / (float) width * twoPi;
+                const float v = rowBase + scratch
+                              + 0.12f * std::sin (u * freq1 + phase1)
+                              + 0.08f * std::sin (u * freq2 + phase2)
+                              + (random.nextFloat() - 0.5f) * 0.12f;
+
+                const auto pixel = v >= 0.0f ? white.withAlpha (alphaByte (std::min (v, 1.0f) * 0.11f))
+                                             : black.withAlpha (alphaByte (std::min (-v, 1.0f) * 0.32f));
+                pixels.setPixelColour (x, y, pixel);
+            }
+        }
+
+        return image;
+    }
+} // namespace
+
+juce::Font boldFont (float height, float kerning)
+{
+    return juce::Font (juce::FontOptions (juce::String(), "Bold", height).withKerningFactor (kerning));
+}
+
+const juce::Image& noiseTexture()
+{
+    static const juce::Image texture = makeNoiseTexture();
+    return texture;
+}
+
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r)
+{
+    juce::Graphics::ScopedSaveState state (g);
+    clipToRoundedRectangle (g, area, r);
+
+    g.setGradientFill (juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(),
+                                                       base.darker (0.3f), area.getBottom()));
+    g.fillRect (area);
+
+    // Anchoring the grain at a multiple of the position shows each panel a different stretch of metal.
+    g.setTiledImageFill (noiseTexture(), 7 * (int) area.getX(), 3 * (int) area.getY(), 0.45f);
+    g.fillRect (area);
+
+    juce::ColourGradient sheen (withAlphaByte (white, 0), area.getTopLeft(),
+                                withAlphaByte (white, 0), area.getBottomRight(), false);
+    sheen.addColour (0.30, withAlphaByte (white, 6));
+    sheen.addColour (0.45, withAlphaByte (white, 14));
+    sheen.addColour (0.62, withAlphaByte (white, 5));
+    g.setGradientFill (sheen);
+    g.fillRect (area);
+}
+
+void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float r)
+{
+    g.setColour (juce::Colour (0xFF040405));
+    g.fillPath (roundedRectangle (area, r));
+
+    juce::Graphics::ScopedSaveState state (g);
+    clipToRoundedRectangle (g, area, r);
+
+    g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (black, 0xCC), area.getY(),
+                                                       juce::Colours::transparentBlack, area.getY() + 5.0f));
+    g.fillRect (area.withHeight (5.0f));
+
+    g.setColour (withAlphaByte (white, 0x17));
+    g.drawLine (area.getX() + r, area.getBottom() - 0.5f, area.getRight() - r, area.getBottom() - 0.5f, 1.0f);
+}
+
+void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
+{
+    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF030304), area.getY(),
+                                                       juce::Colour (0xFF1C1D20), area.getBottom()));
+    g.fillPath (roundedRectangle (area, r));
+
+    const auto inner = area.reduced (2.0f);
+    if (inner.isEmpty())
+        return;
+
+    const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
+    g.setGradientFill (juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
+                                                       tint, inner.getY() + 0.6f * inner.getHeight()));
+    // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius.
+    g.fillPath (roundedRectangle (inner, std::max (r - 2.0f, 1.0f)));
+
+    juce::Graphics::ScopedSaveState state (g);
+    clipToRoundedRectangle (g, inner, r - 2.0f);
+    g.setColour (withAlphaByte (black, 0x2E));
+    for (float y = inner.getY() + 1.0f; y < inner.getBottom(); y += 3.0f)
+        g.fillRect (inner.getX(), y, inner.getWidth(), 1.0f);
+}
+
+void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float r)
+{
+    const auto inner = area.reduced (2.0f);
+    const float ri = r - 2.0f;
+
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        clipToRoundedRectangle (g, inner, ri);
+
+        g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (black, 0x99), inner.getY(),
+                                                           withAlphaByte (black, 0), inner.getY() + 9.0f));
+        g.fillRect (inner.withHeight (9.0f));
+
+        g.setGradientFill (juce::ColourGradient::horizontal (withAlphaByte (black, 0x59), inner.getX(),
+                                                             withAlphaByte (black, 0), inner.getX() + 6.0f));
+        g.fillRect (inner.withWidth (6.0f));
+
+        g.setGradientFill (juce::ColourGradient::horizontal (withAlphaByte (black, 0x59), inner.getRight(),
+                                                             withAlphaByte (black, 0), inner.getRight() - 6.0f));
+        g.fillRect (inner.withLeft (inner.getRight() - 6.0f));
+
+        // A hard-edged diagonal reflection: the sheen stops abruptly half-way across.
+        juce::ColourGradient sheen (withAlphaByte (white, 0x12), inner.getX(), inner.getY(),
+                                    withAlphaByte (white, 0), inner.getX() + 0.55f * inner.getWidth(),
+                                    inner.getY() + 0.9f * inner.getHeight(), false);
+        sheen.addColour (0.48, withAlphaByte (white, 6));
+        sheen.addColour (0.50, withAlphaByte (white, 0));
+        g.setGradientFill (sheen);
+        g.fillRect (inner);
+    }
+
+    g.setColour (juce::Colour (0xFF050506));
+    g.drawRoundedRectangle (area.reduced (1.25f), std::max (r - 1.0f, 0.0f), 2.0f);
+
+    g.setColour (withAlphaByte (white, 0x1A));
+    g.drawLine (area.getX() + r, area.getBottom() - 0.5f, area.getRight() - r, area.getBottom() - 0.5f, 1.0f);
+
+    g.setColour (withAlphaByte (black, 0xCC));
+    g.drawLine (area.getX() + r, area.getY() + 0.5f, area.getRight() - r, area.getY() + 0.5f, 1.0f);
+}
+
+void drawLed (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool isOn)
+{
+    const auto c = area.getCentre();
+    const float rho = std::min (area.getWidth(), area.getHeight()) / 2.0f;
+
+    if (isOn)
+    {
+        const float glowRadius = 2.4f * rho;
+        g.setGradientFill (juce::ColourGradient (withAlphaByte (colour, 0x73), c,
+                                                 withAlphaByte (colour, 0), c.translated (glowRadius, 0.0f), true));
+        g.fillEllipse (circleArea (c, glowRadius));
+    }
+
+    g.setColour (juce::Colour (0xFF060607));
+    g.fillEllipse (circleArea (c, rho + 1.0f));
+
+    const auto lens = isOn ? colour : colour.withMultipliedSaturation (0.5f).darker (2.2f);
+    g.setGradientFill (juce::ColourGradient (lens.brighter (isOn ? 0.9f : 0.4f), c.x - 0.3f * rho, c.y - 0.35f * rho,
+                                             lens.darker (isOn ? 0.15f : 0.4f), c.x + rho, c.y + rho, true));
+    g.fillEllipse (circleArea (c, rho));
+
+    g.setColour (white.withAlpha (isOn ? 0.6f : 0.18f));
+    g.fillEllipse (c.x - 0.65f * rho, c.y - 0.65f * rho, 0.7f * rho, 0.5f * rho);
+}
+
+void drawScrew (juce::Graphics& g, juce::Point<float> c, float rho)
+{
+    const float outer = rho + 1.2f;
+    g.setColour (withAlphaByte (black, 0xB2));
+    g.fillEllipse (circleArea (c, outer));
+
+    g.setColour (withAlphaByte (white, 0x12));
+    g.drawEllipse (circleArea (c, outer).translated (0.0f, 0.6f), 0.6f);
+
+    juce::ColourGradient head (juce::Colour (0xFF9A9DA2), c.x - 0.45f * rho, c.y - 0.55f * rho,
+                               juce::Colour (0xFF222326), c.x + 0.6f * rho, c.y + 0.9f * rho, true);
+    head.addColour (0.55, juce::Colour (0xFF4C4F54));
+    g.setGradientFill (head);
+    g.fillEllipse (circleArea (c, rho));
+
+    const float theta = std::fmod (c.y * 0.71f + c.x * 0.37f, juce::MathConstants<float>::pi);
+    const juce::Point<float> half { std::cos (theta) * 0.78f * rho, std::sin (theta) * 0.78f * rho };
+    const juce::Line<float> slot { c - half, c + half };
+
+    g.setColour (juce::Colour (0xFF0D0D0E));
+    g.drawLine (slot, std::max (0.34f * rho, 1.0f));
+
+    g.setColour (withAlphaByte (white, 0x2E));
+    g.drawLine (slot.getStart().x, slot.getStart().y + 0.22f * rho,
+                slot.getEnd().x, slot.getEnd().y + 0.22f * rho, 0.5f);
+}
+
+void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    constexpr float bandHeight = 46.0f;
+    const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth();
+
+    g.fillAll (Palette::background);
+    drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
+    drawPanel (g, { x, y, w, bandHeight }, Palette::panel.brighter (0.06f), 0.0f);
+
+    g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (white, 0x24), y, withAlphaByte (white, 0), y + 6.0f));
+    g.fillRect (x, y, w, 6.0f);
+
+    g.setColour (withAlphaByte (black, 0xE6));
+    g.fillRect (x, y + bandHeight - 1.0f, w, 2.0f);
+    g.setColour (withAlphaByte (Palette::accent, 0xBF));
+    g.fillRect (x, y + bandHeight + 1.0f, w, 1.5f);
+    g.setColour (withAlphaByte (black, 0x99));
+    g.fillRect (x, y + bandHeight + 2.5f, w, 1.0f);
+}
+
+} // namespace tamberlo

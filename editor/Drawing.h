@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Palette.h"
+
+namespace tamberlo
+{
+
+/** The colour with its alpha replaced by an 8-bit value, as the recipes give most of their alphas. */
+inline juce::Colour withAlphaByte (juce::Colour colour, int alpha)
+{
+    return colour.withAlpha ((juce::uint8) alpha);
+}
+
+/** The square bounding a circle, for fillEllipse and drawEllipse. */
+inline juce::Rectangle<float> circleArea (juce::Point<float> centre, float radius)
+{
+    return juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre);
+}
+
+/** Bold default sans-serif at a pixel height, with a kerning factor. */
+juce::Font boldFont (float height, float kerning);
+
+/** The shared brushed-metal grain (512 x 256, built once per process); only ever tiled. */
+const juce::Image& noiseTexture();
+
+/** Brushed-metal panel: gradient, tiled grain and a faint diagonal sheen, clipped to rounded corners. */
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour, float cornerRadius);
+
+/** Recessed slot with an inner top shadow and a lit bottom lip. */
+void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
+
+/** Dark display glass with scan lines; displays paint their contents over it. */
+void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
+
+/** Inner shadows, sheen and bezel painted over a display's children. */
+void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
+
+/** Round LED centred in area; lit LEDs glow, dark ones show a dim half-saturated lens. */
+void drawLed (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colour, bool isOn);
+
+/** Slotted screw head; the slot angle follows from the position so every screw looks different but stable. */
+void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius);
+
+/** Whole-window background with the 46 px header band and its coral rule. */
+void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area);
+
+} // namespace tamberlo

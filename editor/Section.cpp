@@ -1,0 +1,93 @@
+#include "Section.h"
+
+#include "Drawing.h"
+
+namespace tamberlo
+{
+namespace
+{
+    constexpr float cornerRadius = 5.0f;
+    constexpr int titleStripHeight = 28;
+    constexpr int screwMinimumHeight = 150;
+} // namespace
+
+Section::Section (const juce::String& titleText, juce::AudioProcessorValueTreeState* state,
+                  const juce::String& enableParamID, juce::Colour accentColour)
+    : title (titleText), accent (accentColour)
+{
+    if (state == nullptr || enableParamID.isEmpty())
+        return;
+
+    powerButton = std::make_unique<PowerButton> (accent);
+    addAndMakeVisible (*powerButton);
+    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (*state, enableParamID, *powerButton);
+
+    // The attachment sets the toggle state with a synchronous click, so host automation and program
+    // changes arrive here just like a click does.
+    powerButton->onClick = [this]
+    {
+        if (onEnableChanged)
+            onEnableChanged();
+        repaint();
+    };
+
+    if (auto* parameter = state->getParameter (enableParamID))
+        powerButton->setTooltip ("Enable " + parameter->getName (64));
+}
+
+juce::Rectangle<int> Section::getContentArea() const
+{
+    return { 8, titleStripHeight + 4, std::max (getWidth() - 16, 0), std::max (getHeight() - titleStripHeight - 8, 0) };
+}
+
+void Section::resized()
+{
+    if (powerButton != nullptr)
+        powerButton->setBounds (getWidth() - 26, 5, 18, 18);
+}
+
+void Section::paint (juce::Graphics& g)
+{
+    const int width = getWidth(), height = getHeight();
+    const bool enabled = powerButton == nullptr || powerButton->getToggleState();
+    const juce::Rectangle<float> b { 1.0f, 1.0f, (float) std::max (width - 2, 0), (float) std::max (height - 2, 0) };
+    const auto black = juce::Colours::black;
+    const auto white = juce::Colours::white;
+
+    g.setColour (withAlphaByte (black, 0x8C));
+    g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
+
+    drawPanel (g, b, Palette::panel, cornerRadius);
+
+    juce::ColourGradient bevel (withAlphaByte (white, 0x33), 0.0f, b.getY(),
+                                withAlphaByte (black, 0x80), 0.0f, b.getBottom(), false);
+    bevel.addColour (0.12, withAlphaByte (white, 13));
+    bevel.addColour (0.85, withAlphaByte (black, 38));
+    g.setGradientFill (bevel);
+    g.drawRoundedRectangle (b.reduced (0.75f), cornerRadius, 1.5f);
+
+    g.setColour (withAlphaByte (black, 0xD9));
+    g.drawRoundedRectangle (b.expanded (0.25f), cornerRadius + 0.25f, 0.8f);
+
+    if (height > screwMinimumHeight)
+    {
+        drawScrew (g, { 8.0f, (float) height - 8.0f }, 2.6f);
+        drawScrew (g, { (float) width - 8.0f, (float) height - 8.0f }, 2.6f);
+    }
+
+    drawLed (g, { 9.0f, 12.0f, 7.0f, 7.0f }, accent, enabled);
+
+    g.setColour (withAlphaByte (Palette::accent, enabled ? 0xFF : 0x80));
+    g.setFont (boldFont (12.5f, 0.06f));
+    g.drawText (title.toUpperCase(), juce::Rectangle<int> (21, 6, width - 52, 20), juce::Justification::centredLeft, true);
+
+    if (width - 8 > 8)
+    {
+        g.setColour (withAlphaByte (black, 0xB2));
+        g.fillRect (8, titleStripHeight, width - 16, 1);
+        g.setColour (withAlphaByte (white, 0x12));
+        g.fillRect (8, titleStripHeight + 1, width - 16, 1);
+    }
+}
+
+} // namespace tamberlo

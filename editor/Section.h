@@ -1,0 +1,41 @@
+#pragma once
+
+#include "PowerButton.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <functional>
+
+namespace tamberlo
+{
+
+/** A titled metal panel that holds a group of controls, optionally with an enable switch bound to a
+    boolean parameter. The owner adds and places the children inside getContentArea(). */
+class Section : public juce::Component
+{
+public:
+    /** Without a state or with an empty enableParamID the section has no switch and always looks enabled. */
+    Section (const juce::String& title, juce::AudioProcessorValueTreeState* state, const juce::String& enableParamID,
+             juce::Colour accent);
+
+    void paint (juce::Graphics&) override;
+    void resized() override;
+
+    /** The local bounds below the 28 px title strip, inset 8 px at the sides and 4 px at top and bottom. */
+    juce::Rectangle<int> getContentArea() const;
+
+    std::unique_ptr<PowerButton> powerButton;
+
+    /** Called when the switch flips, from a click or from the parameter changing elsewhere. */
+    std::function<void()> onEnableChanged;
+
+private:
+    juce::String title;
+    juce::Colour accent;
+    // Declared after the button it binds, so it detaches first.
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (Section)
+};
+
+} // namespace tamberlo
