@@ -44,6 +44,8 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "in.wav", "--state", "missing.state" },           "missing.state: no such file" },
         { { "in.wav", "--hits", "no-such-folder/h.csv" },     "no-such-folder/h.csv: cannot be written" },
         { { "in.wav", "--midi", "a-folder" },                 "a-folder: cannot be written" },
+        { { "in.wav", "--audio", "in.wav" },                  "in.wav: cannot be written: the run reads it" },
+        { { "in.wav", "--midi", "out.csv" },                  "out.csv: cannot be written: the run reads it or writes it already" },
         { { "in.wav", "--audio", "out.mp3" },                 "out.mp3: cannot be written" },
         { { "in.wav", "--set", "treshold=-20" },              "unknown parameter 'treshold'; the parameter IDs are threshold, sensitivity" },
         { { "in.wav", "--set", "threshold=loud" },            "threshold takes a number from -60 to 0 dB" },

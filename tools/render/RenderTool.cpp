@@ -89,6 +89,19 @@ namespace
         for (const auto& learn : options.learnFiles)
             learnFiles.push_back (openAudioFile (learn.file));
 
+        // An output must not replace a file the run reads, nor another output.
+        juce::Array<juce::File> taken { options.input, options.sidechain, options.state };
+        for (const auto& learn : options.learnFiles)
+            taken.add (learn.file);
+        for (const auto& target : { options.midi, options.hits, options.audio, options.saveState })
+        {
+            if (target == juce::File())
+                continue;
+            if (taken.contains (target))
+                throw ToolError ((describeFile (target) + ": cannot be written: the run reads it or writes it already").toStdString());
+            taken.add (target);
+        }
+
         // Every output is opened before any work, so an unwritable path fails at once.
         const auto pending = [] (const juce::File& target)
         {
