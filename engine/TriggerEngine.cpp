@@ -30,7 +30,8 @@ namespace
         return event;
     }
 
-    constexpr int32_t processed = 0, listenDetection = 1, midiOnly = 2;
+    // Output modes besides the default "Processed" (0).
+    constexpr int32_t listenDetection = 1, midiOnly = 2;
 }
 
 int32_t TriggerEngine::rateFactorFor (double rate) noexcept
