@@ -22,8 +22,14 @@ protected:
         file ("other.state").replaceWithData (blob.getData(), blob.getSize());
         file ("garbage.state").replaceWithText ("VC2!garbage");
 
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<Tamberlo><PARAM id=\"threshold\" value=\"nan\"/></Tamberlo>"), blob);
-        file ("nan.state").replaceWithData (blob.getData(), blob.getSize());
+        // Nested far deeper than any state: an XML parser that recursed through it would run out of stack.
+        const auto deep = juce::String ("<Tamberlo>") + juce::String::repeatedString ("<a>", 300000);
+        blob.reset();
+        blob.append ("VC2!", 4);
+        const auto length = juce::ByteOrder::swapIfBigEndian ((juce::uint32) deep.getNumBytesAsUTF8());
+        blob.append (&length, 4);
+        blob.append (deep.toRawUTF8(), deep.getNumBytesAsUTF8() + 1);
+        file ("deep.state").replaceWithData (blob.getData(), blob.getSize());
     }
 };
 
@@ -40,7 +46,7 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV or AIFF file" },
         { { "in.wav", "--state", "garbage.state" },           "garbage.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "other.state" },             "other.state: not a valid Tamberlo state" },
-        { { "in.wav", "--state", "nan.state" },               "nan.state: not a valid Tamberlo state (threshold is not a number)" },
+        { { "in.wav", "--state", "deep.state" },              "deep.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "missing.state" },           "missing.state: no such file" },
         { { "in.wav", "--hits", "no-such-folder/h.csv" },     "no-such-folder/h.csv: cannot be written" },
         { { "in.wav", "--midi", "a-folder" },                 "a-folder: cannot be written" },

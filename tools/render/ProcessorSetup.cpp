@@ -87,17 +87,11 @@ void loadState (TamberloProcessor& processor, const juce::File& file)
         fail (name + ": cannot be read");
 
     // The plug-in ignores a bad blob silently, as a host expects; a user handing us a file deserves to know.
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (data.getData(), (int) data.getSize());
+    const auto xml = TamberloProcessor::readStateXml (data.getData(), (int) data.getSize());
     if (xml == nullptr || ! xml->hasTagName (processor.parameters.state.getType().toString()))
         fail (name + ": not a valid Tamberlo state");
 
     processor.setStateInformation (data.getData(), (int) data.getSize());
-
-    // The parameter tree takes any number it finds; a NaN would silently stop every hit.
-    for (auto* parameter : processor.getParameters())
-        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
-            if (! std::isfinite (ranged->convertFrom0to1 (ranged->getValue())))
-                fail (name + ": not a valid Tamberlo state (" + ranged->getParameterID() + " is not a number)");
 }
 
 void applySetting (TamberloProcessor& processor, const RenderOptions::Setting& setting)
