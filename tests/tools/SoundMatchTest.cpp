@@ -74,3 +74,25 @@ TEST_F (SoundMatch, savedStateRestoresTheLearnedSoundsInAFreshProcessor)
     // Auto-fit placed the threshold 6 dB under the quietest learned kick, and the state kept it.
     EXPECT_NEAR (fresh.parameters.getRawParameterValue ("threshold")->load(), fresh.publishedLearnedMin.load() - 6.0f, 0.051f);
 }
+
+TEST_F (SoundMatch, clearTargetForgetsTheLoadedTargetButKeepsTheBleed)
+{
+    ASSERT_EQ (runTool ({ "kick.wav", "--learn-target", "learn-kick.wav", "--learn-bleed", "learn-bleed.wav",
+                          "--save-state", "learned.state", "-q" }).status, 0);
+    ASSERT_EQ (runTool ({ "kick.wav", "--state", "learned.state", "--clear-target", "--save-state", "cleared.state", "-q" }).status, 0);
+
+    const auto restore = [this] (const char* name, TamberloProcessor& processor)
+    {
+        juce::MemoryBlock blob;
+        ASSERT_TRUE (file (name).loadFileAsData (blob));
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+    };
+    TamberloProcessor learned, cleared;
+    restore ("learned.state", learned);
+    restore ("cleared.state", cleared);
+
+    ASSERT_GT (learned.publishedTarget.count.load(), 0);
+    EXPECT_EQ (cleared.publishedTarget.count.load(), 0);
+    EXPECT_GT (cleared.publishedLearnedMin.load(), cleared.publishedLearnedMax.load()) << "no learned level range";
+    EXPECT_EQ (cleared.publishedBleed.count.load(), learned.publishedBleed.count.load());
+}

@@ -38,7 +38,8 @@ const char* RenderOptions::usage()
 {
     return
         "usage: tamberlo-render [INPUT] [--sidechain FILE] [--program N|NAME] [--state FILE] [--set ID=VALUE]...\n"
-        "                       [--learn-target FILE]... [--learn-bleed FILE]... [--auto-fit] [--save-state FILE]\n"
+        "                       [--clear-target] [--clear-bleed] [--learn-target FILE]... [--learn-bleed FILE]...\n"
+        "                       [--auto-fit] [--save-state FILE]\n"
         "                       [--midi OUT.mid] [--hits OUT.csv] [--audio OUT.wav] [--block N]\n"
         "                       [--bpm BPM] [--ppq TICKS] [--quiet] [--json]\n"
         "\n"
@@ -51,6 +52,8 @@ const char* RenderOptions::usage()
         "  --program N|NAME       a factory program by index (0-8) or name\n"
         "  --state FILE           a saved plug-in state (as written by --save-state or stored by a host)\n"
         "  --set ID=VALUE         a parameter in its own units, after program and state (e.g. threshold=-24)\n"
+        "  --clear-target         forget the learned target sound and level range (of --state) before learning\n"
+        "  --clear-bleed          forget the learned bleed sound before learning\n"
         "  --learn-target FILE    play FILE first with LEARN HIT on (repeatable)\n"
         "  --learn-bleed FILE     play FILE first with LEARN BLEED on (repeatable)\n"
         "  --auto-fit             fit threshold and input range to the learned hits\n"
@@ -88,6 +91,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--state")                       options.state = nextFile();
         else if (arg == "--learn-target")                options.learnFiles.push_back ({ nextFile(), true });
         else if (arg == "--learn-bleed")                 options.learnFiles.push_back ({ nextFile(), false });
+        else if (arg == "--clear-target")                options.clearTarget = true;
+        else if (arg == "--clear-bleed")                 options.clearBleed = true;
         else if (arg == "--auto-fit")                    options.autoFit = true;
         else if (arg == "--save-state")                  options.saveState = nextFile();
         else if (arg == "--midi")                        options.midi = nextFile();

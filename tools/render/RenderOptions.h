@@ -28,6 +28,7 @@ struct RenderOptions
     juce::File state;
     std::vector<Setting> settings;
     std::vector<LearnFile> learnFiles; // in command-line order, as a user would press the learn buttons
+    bool clearTarget = false, clearBleed = false; // the window's CLEAR commands, before any learning
     bool autoFit = false;
     juce::File saveState, midi, hits, audio;
     int blockSize = 512;

@@ -118,6 +118,10 @@ namespace
         for (const auto& setting : options.settings)
             applySetting (processor, setting);
 
+        // Requests, like the window's buttons: the next block applies them, after any restored state.
+        processor.clearTargetRequested = options.clearTarget;
+        processor.clearBleedRequested = options.clearBleed;
+
         HostRunner runner (processor, options.blockSize);
 
         RunSummary summary;
