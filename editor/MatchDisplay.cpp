@@ -116,7 +116,7 @@ void MatchDisplay::paint (juce::Graphics& g)
         for (size_t i = 0; i < points.size(); ++i)
         {
             points[i] = { bandCentre (i), bandValueToY (lastHit.features[i]) };
-            g.fillEllipse (juce::Rectangle<float> (4.0f, 4.0f).withCentre (points[i]));
+            g.fillEllipse (circleArea (points[i], 2.0f));
         }
 
         g.strokePath (pathThrough (points), juce::PathStrokeType (1.2f));

@@ -104,9 +104,9 @@ void VelocityCurveDisplay::paint (juce::Graphics& g)
         const auto colour = velocityColour (lastVelocity);
         const juce::Point<float> centre (xOf (lastLevelDb), bottom + (6.0f - bottom) * (float) lastVelocity / 127.0f);
         g.setColour (colour.withAlpha ((juce::uint8) std::min (juce::roundToInt (alpha * 0.35f), 255)));
-        g.fillEllipse (juce::Rectangle<float> (14.0f, 14.0f).withCentre (centre));
+        g.fillEllipse (circleArea (centre, 7.0f));
         g.setColour (colour.withAlpha (alpha));
-        g.fillEllipse (juce::Rectangle<float> (7.0f, 7.0f).withCentre (centre));
+        g.fillEllipse (circleArea (centre, 3.5f));
     }
 
     g.setColour (Palette::textDim);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cmath>
+
 namespace tamberlo
 {
 
@@ -15,7 +17,7 @@ struct BiquadSection
     float process (float input) noexcept
     {
         // A pass-through section with settled state would compute exactly its input.
-        if (passThrough && z1 == 0.0 && z2 == 0.0)
+        if (passThrough && std::abs (z1) + std::abs (z2) <= 0.0)
             return input;
 
         const double x = input;

@@ -34,13 +34,6 @@ namespace
         return e;
     }
 
-    juce::MouseEvent mouseAt (juce::Component& c, juce::Point<float> p)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return { juce::Desktop::getInstance().getMainMouseSource(), p, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                 &c, &c, now, p, now, 1, false };
-    }
-
     /** Records what the host would see of the threshold parameter: gestures and values, in order. */
     struct GestureLog : juce::AudioProcessorParameter::Listener
     {
@@ -147,14 +140,14 @@ TEST_F (WaveformDisplayTest, draggingTheLineSetsTheThresholdInsideOneGesture)
     threshold.addListener (&log);
 
     const auto plot = display.getPlotArea();
-    display.mouseDown (mouseAt (display, { plot.getCentreX(), display.dbToY (-30.0f) }));
-    display.mouseDrag (mouseAt (display, { plot.getCentreX(), display.dbToY (-12.0f) }));
+    display.mouseDown (test::mouseEventAt (display, { plot.getCentreX(), display.dbToY (-30.0f) }));
+    display.mouseDrag (test::mouseEventAt (display, { plot.getCentreX(), display.dbToY (-12.0f) }));
     EXPECT_NEAR (thresholdDb(), -12.0f, 0.06f);
-    display.mouseDrag (mouseAt (display, { plot.getCentreX(), plot.getY() - 40.0f }));
+    display.mouseDrag (test::mouseEventAt (display, { plot.getCentreX(), plot.getY() - 40.0f }));
     EXPECT_EQ (thresholdDb(), 0.0f) << "above the plot is 0 dB";
-    display.mouseDrag (mouseAt (display, { plot.getCentreX(), plot.getBottom() + 40.0f }));
+    display.mouseDrag (test::mouseEventAt (display, { plot.getCentreX(), plot.getBottom() + 40.0f }));
     EXPECT_EQ (thresholdDb(), -60.0f) << "below the plot is -60 dB";
-    display.mouseUp (mouseAt (display, { plot.getCentreX(), plot.getBottom() + 40.0f }));
+    display.mouseUp (test::mouseEventAt (display, { plot.getCentreX(), plot.getBottom() + 40.0f }));
 
     threshold.removeListener (&log);
     const std::vector<juce::String> expected { "begin", "value", "value", "value", "end" };
@@ -168,9 +161,9 @@ TEST_F (WaveformDisplayTest, aPressAwayFromTheLineStartsNoGesture)
     threshold.addListener (&log);
 
     const auto plot = display.getPlotArea();
-    display.mouseDown (mouseAt (display, { plot.getCentreX(), display.dbToY (-50.0f) }));
-    display.mouseDrag (mouseAt (display, { plot.getCentreX(), display.dbToY (-10.0f) }));
-    display.mouseUp (mouseAt (display, { plot.getCentreX(), display.dbToY (-10.0f) }));
+    display.mouseDown (test::mouseEventAt (display, { plot.getCentreX(), display.dbToY (-50.0f) }));
+    display.mouseDrag (test::mouseEventAt (display, { plot.getCentreX(), display.dbToY (-10.0f) }));
+    display.mouseUp (test::mouseEventAt (display, { plot.getCentreX(), display.dbToY (-10.0f) }));
 
     threshold.removeListener (&log);
     EXPECT_TRUE (log.entries.empty());
@@ -184,9 +177,9 @@ TEST_F (WaveformDisplayTest, aDisplayWithoutPlotHeightNeverSetsAnInvalidThreshol
     setThresholdDb (-30.0f);
 
     const auto plot = display.getPlotArea();
-    display.mouseDown (mouseAt (display, { plot.getCentreX(), plot.getY() }));
-    display.mouseDrag (mouseAt (display, { plot.getCentreX(), plot.getY() + 3.0f }));
-    display.mouseUp (mouseAt (display, { plot.getCentreX(), plot.getY() + 3.0f }));
+    display.mouseDown (test::mouseEventAt (display, { plot.getCentreX(), plot.getY() }));
+    display.mouseDrag (test::mouseEventAt (display, { plot.getCentreX(), plot.getY() + 3.0f }));
+    display.mouseUp (test::mouseEventAt (display, { plot.getCentreX(), plot.getY() + 3.0f }));
 
     EXPECT_TRUE (std::isfinite (thresholdDb()));
     EXPECT_EQ (thresholdDb(), -30.0f);
@@ -203,7 +196,7 @@ TEST_F (WaveformDisplayTest, wheelZoomsBetweenHalfASecondAndTenSeconds)
         details.deltaX = deltaX;
         details.deltaY = deltaY;
         for (int i = 0; i < notches; ++i)
-            display.mouseWheelMove (mouseAt (display, { 400.0f, 150.0f }), details);
+            display.mouseWheelMove (test::mouseEventAt (display, { 400.0f, 150.0f }), details);
     };
 
     wheel (0.0f, 0.1f, 1);
