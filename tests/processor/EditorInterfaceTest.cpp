@@ -114,3 +114,30 @@ TEST (AutoFit, setsThresholdAndInputRangeFromTheLearnedRange)
     EXPECT_EQ (parameterValue (nothingLearned, "threshold"), -30.0f);
     EXPECT_EQ (parameterValue (nothingLearned, "inLow"), -40.0f);
 }
+
+TEST (EditorRequests, twoTestNoteRequestsBeforeOneBlockGiveOneNoteAtItsStart)
+{
+    TamberloProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    p.testNoteRequest = 100;
+    p.testNoteRequest = 100;
+    const auto midi = processSilence (p);
+
+    int noteOns = 0;
+    for (const auto event : midi)
+        if (event.getMessage().isNoteOn())
+        {
+            ++noteOns;
+            EXPECT_EQ (event.samplePosition, 0);
+            EXPECT_EQ (event.getMessage().getVelocity(), 100);
+        }
+    EXPECT_EQ (noteOns, 1);
+    int laterEvents = 0;
+    for (int block = 0; block < 5; ++block) // its note-off comes 50 ms (2400 samples) later
+        laterEvents += processSilence (p).getNumEvents();
+    EXPECT_EQ (laterEvents, 1);
+
+    ASSERT_EQ (p.hitFifo.getNumReady(), 1);
+    const auto scope = p.hitFifo.read (1);
+    EXPECT_EQ (p.hitEvents[(size_t) scope.startIndex1].outcome, (uint8_t) HitOutcome::testNote);
+}
