@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Conversions.h"
+#include <cmath>
 
 namespace tamberlo
 {
@@ -17,7 +17,7 @@ struct BiquadSection
     float process (float input) noexcept
     {
         // A pass-through section with settled state would compute exactly its input.
-        if (passThrough && exactlyEqual (z1, 0.0) && exactlyEqual (z2, 0.0))
+        if (passThrough && std::abs (z1) + std::abs (z2) <= 0.0)
             return input;
 
         const double x = input;

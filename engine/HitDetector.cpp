@@ -18,13 +18,18 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.minimumSpacing = toSampleCount (0.002 * sampleRate);
     timing.analysisWait = analysisWait;
 
-    // 0.9999 is 0.0009 dB, far more than the rounding of levelToDb; near its -120 dB floor the
-    // linear and logarithmic comparisons part ways, so the shortcut is only used well above it.
+    // The bounds keep 0.0009 dB (a factor 1.0001) from each boundary, far more than the rounding of
+    // levelToDb; near its -120 dB floor linear and logarithmic comparisons part ways, so the bounds
+    // are only used well above it.
+    constexpr float below = 0.9999f, above = 1.0001f;
     if (s.threshold > -100.0f && s.threshold < 100.0f)
     {
-        timing.quietBelow = dbToGain (s.threshold) * 0.9999f;
-        timing.rearmBelow = dbToGain (s.threshold - 3.0f) * 0.9999f;
+        timing.quietBelow = dbToGain (s.threshold) * below;
+        timing.rearmBelow = dbToGain (s.threshold - 3.0f) * below;
+        timing.rearmAbove = dbToGain (s.threshold - 3.0f) * above;
     }
+    timing.riseBelowOnset = dbToGain (timing.onsetDb) * below;
+    timing.riseAboveHalfOnset = dbToGain (0.5f * timing.onsetDb) * above;
     return timing;
 }
 

@@ -42,7 +42,9 @@ public:
         // Linear levels safely below the static threshold and 3 dB below it (0 when unusable). The
         // effective threshold never undercuts the static one, so below these the outcome of the
         // detection step is known without taking logarithms.
-        float quietBelow = 0.0f, rearmBelow = 0.0f;
+        float quietBelow = 0.0f, rearmBelow = 0.0f, rearmAbove = 1.0e30f;
+        // Ratios of fast to slow envelope safely below a rise of onsetDb and above half of it.
+        float riseBelowOnset = 0.0f, riseAboveHalfOnset = 1.0e30f;
     };
 
     static Timing timingFor (const EngineSettings& settings, double sampleRate, int64_t analysisWait) noexcept;
@@ -76,11 +78,8 @@ public:
         are busy, still disarming and counting for the spacing). Returns true on a detection. */
     bool detect (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
-        if (fastEnvelope < timing.quietBelow && (armed || fastEnvelope < timing.rearmBelow))
-        {
-            armed = true;
+        if (! outcomeNeedsLevels (t, timing))
             return false;
-        }
 
         const float level = levelToDb (fastEnvelope);
         const float rise = level - levelToDb (slowEnvelope);
@@ -155,6 +154,33 @@ public:
     int64_t dynamicStartTime = 0;
 
 private:
+    /** Settles the cases whose outcome the linear levels already decide, far enough from every boundary
+        that the rounding of the decibel values cannot matter; false means "no detection", with armed
+        updated. Only the rest pays for the two logarithms. */
+    bool outcomeNeedsLevels (int64_t t, const Timing& timing) noexcept
+    {
+        if (fastEnvelope < timing.quietBelow && (armed || fastEnvelope < timing.rearmBelow))
+        {
+            armed = true;  // far below the threshold: re-armed, nothing detected
+            return false;
+        }
+
+        const bool slowAboveFloor = slowEnvelope > 2.0e-6f;  // levelToDb is exact logarithm there
+
+        if (armed)
+        {
+            if (t - lastDetectTime < timing.minimumSpacing || t - lastTriggerTime < timing.retriggerSamples)
+                return false;
+            return ! (slowAboveFloor && fastEnvelope < slowEnvelope * timing.riseBelowOnset);
+        }
+
+        // Disarmed, clearly above the re-arming level and clearly still risen: stays disarmed. The
+        // dynamic threshold moves every sample, so while it is active the levels decide.
+        const bool staticThreshold = ! timing.dynamicEnabled || dynamicStartDb < -150.0f;
+        return ! (staticThreshold && slowAboveFloor && fastEnvelope > timing.rearmAbove
+                  && fastEnvelope > slowEnvelope * timing.riseAboveHalfOnset);
+    }
+
     static float follow (float envelope, float magnitude, float releaseCoefficient) noexcept
     {
         return magnitude > envelope ? magnitude : envelope + (magnitude - envelope) * releaseCoefficient;

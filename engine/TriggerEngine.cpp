@@ -30,7 +30,15 @@ namespace
         return event;
     }
 
-    constexpr int32_t processed = 0, listenDetection = 1, midiOnly = 2;
+    // Output modes besides the default "Processed" (0).
+    constexpr int32_t listenDetection = 1, midiOnly = 2;
+
+    void silenceChannels (float* const* outputs, int from, int to, int numSamples) noexcept
+    {
+        for (int ch = from; ch < to; ++ch)
+            if (outputs != nullptr && outputs[ch] != nullptr)
+                std::fill (outputs[ch], outputs[ch] + numSamples, 0.0f);
+    }
 }
 
 int32_t TriggerEngine::rateFactorFor (double rate) noexcept
@@ -129,9 +137,7 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
 
     if (monoRing.empty()) // never prepared: there is nothing to run, only silence to write
     {
-        for (int ch = 0; ch < numChannelsInCall; ++ch)
-            if (outputs != nullptr && outputs[ch] != nullptr)
-                std::fill (outputs[ch], outputs[ch] + n, 0.0f);
+        silenceChannels (outputs, 0, numChannelsInCall, n);
         return;
     }
     const int nCh = std::clamp (std::min (numChannels, numChannelsInCall), 0, (int) channelDelays.size());
@@ -217,9 +223,7 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         ++sampleCounter;
     }
 
-    for (int ch = nCh; ch < numChannelsInCall; ++ch)
-        if (outputs != nullptr && outputs[ch] != nullptr)
-            std::fill (outputs[ch], outputs[ch] + n, 0.0f);
+    silenceChannels (outputs, nCh, numChannelsInCall, n);
 
     midi.deliver (callStart, n, listener);
 }

@@ -8,6 +8,55 @@ namespace
 {
     const juce::Identifier profilesTag ("PROFILES");
 
+    // Our own states nest two levels deep; the XML parser recurses once per level, so a shared file
+    // nested thousands deep would exhaust the stack before any check could reject it.
+    constexpr int maxStateNesting = 32;
+
+    /** Counts element nesting without parsing; it may overcount odd but valid XML, never undercount. */
+    bool nestingWithin (const char* text, size_t length, int maxDepth)
+    {
+        int depth = 0;
+        size_t i = 0;
+        while (i < length)
+        {
+            if (text[i++] != '<')
+                continue;
+
+            const char first = i < length ? text[i] : 0;
+            if (first == '?' || first == '!')
+            {
+                while (i < length && text[i] != '>')
+                    ++i;
+                continue;
+            }
+
+            const bool closing = first == '/';
+            if (! closing && ++depth > maxDepth)
+                return false;
+
+            char quote = 0;
+            for (; i < length; ++i)
+            {
+                const char c = text[i];
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                    quote = c;
+                else if (c == '>')
+                {
+                    if (closing || text[i - 1] == '/')
+                        --depth;
+                    ++i;
+                    break;
+                }
+            }
+        }
+        return true;
+    }
+
     // Saved states are files users share: a non-finite number would poison every later match, so it reads as unset.
     float finiteOr (double value, float fallback)
     {
@@ -60,9 +109,27 @@ void TamberloProcessor::getStateInformation (juce::MemoryBlock& destData)
         copyXmlToBinary (*xml, destData);
 }
 
+std::unique_ptr<juce::XmlElement> TamberloProcessor::readStateXml (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+    const auto declaredLength = (int32_t) juce::ByteOrder::littleEndianInt (bytes + 4);
+    const auto textLength = (size_t) std::min (sizeInBytes - 8, std::max (declaredLength, 0));
+    if (! nestingWithin (bytes + 8, textLength, maxStateNesting))
+        return {};
+
+    // The framework's string functions trust their text to be UTF-8 and can run past a broken sequence.
+    if (! juce::CharPointer_UTF8::isValidString (bytes + 8, (int) textLength))
+        return {};
+
+    return getXmlFromBinary (data, sizeInBytes);
+}
+
 void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    auto xml = getXmlFromBinary (data, sizeInBytes);
+    auto xml = readStateXml (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType()))
         return;
 
@@ -94,6 +161,19 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
         publishedLearnedMax = learnedMax;
 
         tree.removeChild (profiles, nullptr);
+    }
+
+    // A "nan" value would reach the audio as NaN: such a parameter keeps its current value instead.
+    for (int i = tree.getNumChildren(); --i >= 0;)
+    {
+        auto child = tree.getChild (i);
+        if (! (child.hasProperty ("value") && std::isnan ((double) child.getProperty ("value"))))
+            continue;
+
+        if (auto* current = parameters.getRawParameterValue (child.getProperty ("id").toString()))
+            child.setProperty ("value", current->load(), nullptr);
+        else
+            tree.removeChild (i, nullptr);
     }
 
     parameters.replaceState (tree);

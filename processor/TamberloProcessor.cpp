@@ -1,5 +1,6 @@
 #include "TamberloProcessor.h"
 #include "ParameterLayout.h"
+#include "editor/TamberloEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -127,7 +128,7 @@ bool TamberloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
 
 juce::AudioProcessorEditor* TamberloProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new TamberloEditor (*this);
 }
 
 void TamberloProcessor::Listener::onMidiMessage (int sampleOffset, uint8_t status, uint8_t data1, uint8_t data2)

@@ -50,6 +50,9 @@ public:
     /** Sets threshold and input range from the learned level range; false when nothing is learned. */
     bool autoFit();
 
+    /** The XML of a saved state, or null when the data is not a state this processor can read safely. */
+    static std::unique_ptr<juce::XmlElement> readStateXml (const void* data, int sizeInBytes);
+
     static juce::String formatProfile (const ProfileSummary& summary);
     static SoundProfile parseProfile (const juce::String& text, int count);
     static void publishSummary (const SoundProfile& profile, ProfileSummary& summary);

@@ -60,6 +60,7 @@ TEST (Telemetry, aClosedGateReportsZeroMeanGainAndACompressorItsPeakReduction)
     rig.engine.settings.compEnable = true;
     rig.engine.reset();
     rig.run (Signal (4800, 0.01f)); // -40 dB: no hit, under the compressor threshold
+    EXPECT_TRUE (rig.listener.events.empty());
 
     for (const auto& f : rig.listener.frames)
     {

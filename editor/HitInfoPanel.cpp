@@ -1,0 +1,173 @@
+#include "HitInfoPanel.h"
+
+#include "DisplayHelpers.h"
+#include "Drawing.h"
+
+namespace tamberlo
+{
+
+namespace
+{
+    constexpr float flashStep = 0.06f;
+
+    struct EventLook
+    {
+        juce::Colour colour;
+        bool sent; // the event carries the velocity of a note that was sent
+    };
+
+    EventLook lookOf (const HitEvent& hit, bool hasHit)
+    {
+        if (! hasHit)
+            return { Palette::textDim, false };
+
+        switch ((HitOutcome) hit.outcome)
+        {
+            case HitOutcome::triggered:
+            case HitOutcome::testNote:      return { velocityColour (hit.velocity), true };
+            case HitOutcome::learnedTarget: return { Palette::violet, true };
+            case HitOutcome::learnedBleed:  return { Palette::violet, false };
+            case HitOutcome::rejectedMatch:
+            case HitOutcome::rejectedSidechain:
+            case HitOutcome::rejectedRetrigger:
+            default:                        return { Palette::red, false };
+        }
+    }
+
+    int intValueOf (juce::AudioProcessorValueTreeState& state, const char* id)
+    {
+        const auto* value = state.getRawParameterValue (id);
+        return value != nullptr ? (int) value->load() : 0;
+    }
+}
+
+HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
+    : state (s),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); }),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 4.0f); })
+{
+}
+
+void HitInfoPanel::showHit (const HitEvent& event)
+{
+    switch ((HitOutcome) event.outcome)
+    {
+        case HitOutcome::triggered:
+        case HitOutcome::learnedTarget:     ++triggeredCount; flash = 1.0f; break;
+        case HitOutcome::testNote:          flash = 1.0f; break;
+        case HitOutcome::rejectedMatch:
+        case HitOutcome::rejectedSidechain: ++rejectedCount; flash = 0.6f; break;
+        case HitOutcome::learnedBleed:
+        case HitOutcome::rejectedRetrigger:
+        default:                            flash = 0.6f; break;
+    }
+
+    lastHit = event;
+    hasHit = true;
+    repaint();
+}
+
+void HitInfoPanel::tick()
+{
+    if (flash <= 0.0f)
+        return;
+
+    flash = std::max (flash - flashStep, 0.0f);
+    repaint();
+}
+
+void HitInfoPanel::resetCounters()
+{
+    triggeredCount = 0;
+    rejectedCount = 0;
+    repaint();
+}
+
+juce::String HitInfoPanel::getOutcomeText() const
+{
+    if (! hasHit)
+        return "WAITING FOR HITS";
+
+    juce::String text (hitOutcomeText (lastHit.outcome));
+
+    if ((HitOutcome) lastHit.outcome != HitOutcome::testNote)
+    {
+        text << "  " << juce::String (lastHit.levelDb, 1) << " dB";
+        if (lastHit.targetMatch >= 0.0f)
+            text << "  match " << juce::roundToInt (lastHit.targetMatch) << "%";
+    }
+
+    return text;
+}
+
+void HitInfoPanel::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    const auto look = lookOf (lastHit, hasHit);
+
+    screen.paint (g, getLocalBounds());
+
+    if (flash > 0.0f)
+    {
+        g.setColour (look.colour.withAlpha (alphaByte (flash * 0.18f)));
+        g.fillRoundedRectangle (bounds, 4.0f);
+    }
+
+    const auto inner = std::max ((float) getWidth() - 20.0f, 0.0f);
+    const auto leftWidth = std::min (inner, 84.0f);
+    const auto usable = std::max ((float) getHeight() - 12.0f, 0.0f);
+
+    // Each line takes its nominal height, or whatever is left of its column.
+    juce::Rectangle<float> left (10.0f, 6.0f, leftWidth, usable);
+    juce::Rectangle<float> right (leftWidth + 10.0f, 6.0f, inner - leftWidth, usable);
+
+    auto line = [] (juce::Rectangle<float>& column, float height) { return column.removeFromTop (height); };
+
+    g.setColour (Palette::textDim);
+    g.setFont (juce::FontOptions (10.0f, juce::Font::bold));
+    g.drawText ("VELOCITY", line (left, 14.0f), juce::Justification::centredLeft, true);
+
+    g.setColour (look.sent ? look.colour : Palette::textDim);
+    g.setFont (juce::FontOptions (40.0f, juce::Font::bold));
+    g.drawText (look.sent ? juce::String (lastHit.velocity) : juce::String ("--"), line (left, 44.0f),
+                juce::Justification::centredLeft, true);
+
+    auto bar = line (left, 6.0f).withWidth (std::max (leftWidth - 8.0f, 0.0f));
+    g.setColour (Palette::panelRaised);
+    g.fillRoundedRectangle (bar, 3.0f);
+    if (look.sent)
+    {
+        g.setColour (look.colour);
+        g.fillRoundedRectangle (bar.withWidth (std::max ((float) lastHit.velocity * (leftWidth - 8.0f) / 127.0f, 0.0f)), 3.0f);
+    }
+
+    // Note and channel are the current settings, not those of the hit shown.
+    juce::String noteText;
+    if (auto* note = state.getParameter ("note"))
+        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, "note")), 64);
+
+    g.setColour (Palette::text);
+    g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
+    g.drawText (noteText, line (right, 18.0f), juce::Justification::centredLeft, true);
+
+    g.setColour (Palette::textDim);
+    g.setFont (juce::FontOptions (11.0f));
+    g.drawText ("MIDI channel " + juce::String (intValueOf (state, "channel")), line (right, 15.0f),
+                juce::Justification::centredLeft, true);
+
+    g.setColour (look.colour);
+    g.setFont (juce::FontOptions (10.5f, juce::Font::bold));
+    g.drawFittedText (getOutcomeText(), line (right, 26.0f).toNearestInt(), juce::Justification::topLeft, 2);
+
+    g.setColour (Palette::textDim);
+    g.setFont (juce::FontOptions (10.5f));
+    g.drawText ("Triggered " + juce::String (triggeredCount) + "   Rejected " + juce::String (rejectedCount),
+                line (right, 14.0f), juce::Justification::centredLeft, true);
+}
+
+void HitInfoPanel::paintOverChildren (juce::Graphics& g)
+{
+    glass.paint (g, getLocalBounds());
+}
+
+} // namespace tamberlo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "CachedLayer.h"
+#include "engine/Telemetry.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace tamberlo
+{
+
+/** The "Last Hit" display: velocity as number and bar, the configured note and channel, the outcome line,
+    running counts of triggered and rejected hits, and a short flash per event. Message thread only. */
+class HitInfoPanel : public juce::Component
+{
+public:
+    explicit HitInfoPanel (juce::AudioProcessorValueTreeState& state);
+
+    void showHit (const HitEvent& event);
+    /** Fades the flash; called on every editor tick. */
+    void tick();
+    void resetCounters();
+
+    int getTriggeredCount() const noexcept { return triggeredCount; }
+    int getRejectedCount() const noexcept { return rejectedCount; }
+    float getFlash() const noexcept { return flash; }
+
+    /** The outcome line: outcome text, then level and match unless it is a test note. */
+    juce::String getOutcomeText() const;
+
+    void paint (juce::Graphics&) override;
+    void paintOverChildren (juce::Graphics&) override;
+
+private:
+    juce::AudioProcessorValueTreeState& state;
+    HitEvent lastHit;
+    bool hasHit = false;
+    int triggeredCount = 0, rejectedCount = 0;
+    float flash = 0.0f;
+    CachedLayer screen, glass; // repainted every tick; the glass only changes with the size
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitInfoPanel)
+};
+
+} // namespace tamberlo

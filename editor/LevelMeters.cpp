@@ -1,0 +1,110 @@
+#include "LevelMeters.h"
+
+#include "DisplayHelpers.h"
+#include "Drawing.h"
+
+#include <cmath>
+
+namespace tamberlo
+{
+
+namespace
+{
+    constexpr float segmentPitch = 4.0f, segmentHeight = 3.0f;
+
+    void paintColumn (juce::Graphics& g, juce::Rectangle<float> column, const char* label,
+                      float value, float hold, bool gainReduction)
+    {
+        const auto labelHeight = std::min (column.getHeight(), 14.0f);
+        const auto meterHeight = column.getHeight() - labelHeight;
+
+        g.setColour (Palette::accent.withAlpha ((juce::uint8) 217));
+        g.setFont (boldFont (9.0f, 0.06f));
+        g.drawText (label, juce::Rectangle<float> (column.getX() - 4.0f, column.getY() + meterHeight,
+                                                   column.getWidth() + 8.0f, labelHeight),
+                    juce::Justification::centred, false);
+
+        const juce::Rectangle<float> well (column.getX(), column.getY(), column.getWidth(), meterHeight);
+        drawWell (g, well, 2.0f);
+
+        const juce::Rectangle<float> inner (well.getX() + 2.0f, well.getY() + 2.0f,
+                                            std::max (well.getWidth() - 4.0f, 0.0f),
+                                            std::max (meterHeight - 4.0f, 0.0f));
+        const auto count = std::max ((int) ((inner.getHeight() + 1.0f) * 0.25f), 1);
+
+        const auto fill = gainReduction ? juce::jlimit (0.0f, 1.0f, value / 24.0f)
+                                        : juce::jlimit (0.0f, 1.0f, (value + 60.0f) / 60.0f);
+        const auto holdFill = juce::jlimit (0.0f, 1.0f, (hold + 60.0f) / 60.0f);
+        const auto holdSegment = gainReduction || holdFill <= 0.0f ? -1 : std::min ((int) (holdFill * (float) count), count - 1);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto position = ((float) i + 0.5f) / (float) count;
+            float y;
+            juce::Colour colour;
+
+            if (gainReduction)
+            {
+                // Gain reduction grows down from the top.
+                y = inner.getY() + segmentPitch * (float) i;
+                colour = Palette::red;
+            }
+            else
+            {
+                y = inner.getBottom() - segmentPitch * (float) (i + 1) + 1.0f;
+                colour = position > 0.9f ? Palette::red : (position > 0.75f ? Palette::orange : Palette::teal);
+            }
+
+            const bool lit = fill >= position || i == holdSegment;
+            g.setColour (lit ? colour : colour.withAlpha ((juce::uint8) 26));
+            g.fillRect (inner.getX(), y, inner.getWidth(), segmentHeight);
+
+            if (lit)
+            {
+                g.setColour (colour.withAlpha ((juce::uint8) 64));
+                g.fillRect (inner.getX() - 1.0f, y - 0.5f, std::max (inner.getWidth() + 2.0f, 0.0f), 4.0f);
+            }
+        }
+    }
+}
+
+void LevelMeters::Ballistics::update (float newDb) noexcept
+{
+    levelDb = std::max (levelDb - fallPerTick, newDb);
+
+    if (newDb >= holdDb || ++holdTicksElapsed > holdTicks)
+    {
+        holdDb = newDb;
+        holdTicksElapsed = 0;
+    }
+}
+
+void LevelMeters::setLevels (float inputPeak, float outputPeak, float gainReductionDb)
+{
+    input.update (gainToDb (inputPeak));
+    output.update (gainToDb (outputPeak));
+    grLevel = std::max (grLevel - grFallPerTick, gainReductionDb);
+    repaint();
+}
+
+void LevelMeters::paint (juce::Graphics& g)
+{
+    const auto height = (float) std::max (getHeight(), 0);
+    auto available = std::max (getWidth() - 4, 0);
+    const auto columnWidth = std::max ((available - 4) / 3, 0);
+
+    const auto inWidth = std::min (available, columnWidth);
+    available -= inWidth;
+    const auto gap1 = std::min (available, 2);
+    const auto outWidth = std::min (available - gap1, columnWidth);
+    available -= gap1 + outWidth;
+    const auto gap2 = std::min (available, 2);
+    const auto grWidth = available - gap2;
+
+    const auto inX = 2.0f, outX = inX + (float) (inWidth + gap1), grX = outX + (float) (outWidth + gap2);
+    paintColumn (g, { inX, 0.0f, (float) inWidth, height }, "IN", input.levelDb, input.holdDb, false);
+    paintColumn (g, { outX, 0.0f, (float) outWidth, height }, "OUT", output.levelDb, output.holdDb, false);
+    paintColumn (g, { grX, 0.0f, (float) grWidth, height }, "GR", grLevel, 0.0f, true);
+}
+
+} // namespace tamberlo

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tamberlo
+{
+
+/** Three segmented LED bars: input and output level with peak hold (-60...0 dB) and gain reduction (0...24 dB). */
+class LevelMeters : public juce::Component
+{
+public:
+    static constexpr float fallPerTick = 1.2f, grFallPerTick = 0.6f;
+    static constexpr int holdTicks = 60;
+
+    LevelMeters() = default;
+
+    /** Called on every editor tick with the largest peaks of the frames drained in it (zeros when none came). */
+    void setLevels (float inputPeak, float outputPeak, float gainReductionDb);
+
+    float getInputLevelDb() const noexcept { return input.levelDb; }
+    float getOutputLevelDb() const noexcept { return output.levelDb; }
+    float getInputHoldDb() const noexcept { return input.holdDb; }
+    float getOutputHoldDb() const noexcept { return output.holdDb; }
+    float getGainReductionDb() const noexcept { return grLevel; }
+
+    void paint (juce::Graphics&) override;
+
+private:
+    /** A level bar that rises at once, falls by a fixed step per tick and holds its peak for a while. */
+    struct Ballistics
+    {
+        float levelDb = 0.0f, holdDb = -100.0f;
+        int holdTicksElapsed = 0;
+
+        void update (float newDb) noexcept;
+    };
+
+    Ballistics input, output;
+    float grLevel = 0.0f;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeters)
+};
+
+} // namespace tamberlo

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "CachedLayer.h"
+#include "engine/Telemetry.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace tamberlo
+{
+
+class TamberloProcessor;
+
+/** The "Sound Match" display: learned target fingerprint as bars, learned bleed as a red line and the
+    last hit's fingerprint as a light line with dots, on a +-30 dB scale over the 24 bands. */
+class MatchDisplay : public juce::Component
+{
+public:
+    explicit MatchDisplay (TamberloProcessor& processor);
+
+    void showHit (const HitEvent& event);
+
+    juce::Rectangle<float> getPlotArea() const noexcept;
+    /** Whole-pixel position of a frequency on the engine's logarithmic band layout. */
+    int frequencyToX (double frequency) const noexcept;
+    float bandValueToY (float db) const noexcept;
+
+    void paint (juce::Graphics&) override;
+
+private:
+    TamberloProcessor& processor;
+    HitEvent lastHit;
+    bool hasHit = false;
+    CachedLayer screen; // repainted every tick; the glass only changes with the size
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
+};
+
+} // namespace tamberlo

@@ -1,0 +1,49 @@
+#include "TamberloEditor.h"
+
+#include "Palette.h"
+#include "processor/TamberloProcessor.h"
+
+namespace tamberlo
+{
+
+TamberloEditor::TamberloEditor (TamberloProcessor& processorToUse)
+    : juce::AudioProcessorEditor (processorToUse),
+      mainPanel (processorToUse)
+{
+    setLookAndFeel (&lookAndFeel);
+    addAndMakeVisible (mainPanel);
+
+    setResizable (true, true);
+    setResizeLimits (minimumWidth, minimumHeight, maximumWidth, maximumHeight);
+    getConstrainer()->setFixedAspectRatio ((double) MainPanel::canvasWidth / MainPanel::canvasHeight);
+    setSize (MainPanel::canvasWidth, MainPanel::canvasHeight);
+
+    // Last, so the refresh never meets a half-built panel.
+    startTimer (refreshIntervalMs);
+}
+
+TamberloEditor::~TamberloEditor()
+{
+    stopTimer();
+    setLookAndFeel (nullptr);
+}
+
+void TamberloEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (Palette::background);
+}
+
+void TamberloEditor::resized()
+{
+    // Only the width sets the scale; the fixed aspect ratio keeps the height in step.
+    const auto scale = (float) getWidth() / (float) MainPanel::canvasWidth;
+    mainPanel.setTransform (juce::AffineTransform::scale (scale));
+    mainPanel.setBounds (0, 0, MainPanel::canvasWidth, MainPanel::canvasHeight);
+}
+
+void TamberloEditor::timerCallback()
+{
+    mainPanel.refresh();
+}
+
+} // namespace tamberlo

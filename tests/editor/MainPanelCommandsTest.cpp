@@ -1,0 +1,173 @@
+#include "PanelFixture.h"
+#include "RenderHarness.h"
+
+namespace tamberlo
+{
+namespace
+{
+
+using MainPanelCommands = test::PanelFixture;
+
+TEST_F (MainPanelCommands, learnButtonsSwitchModesAndOnlyLearnHitSwitchesMatchingOn)
+{
+    struct Case { const char* what; int modeBefore; bool learnHit; int modeAfter; bool matchOnAfter; };
+    const Case cases[] {
+        { "LEARN HIT starts target learning", 0, true, 1, true },
+        { "LEARN HIT while learning bleed switches straight over", 2, true, 1, true },
+        { "LEARN HIT again stops, leaving matching as it was", 1, true, 0, false },
+        { "LEARN BLEED starts bleed learning", 0, false, 2, false },
+        { "LEARN BLEED while learning the target switches straight over", 1, false, 2, false },
+        { "LEARN BLEED again stops", 2, false, 0, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        setParameter ("matchEnable", 0.0f);
+        processor.requestedLearnMode = c.modeBefore;
+        test::click (c.learnHit ? panel.learnHitButton : panel.learnBleedButton);
+        EXPECT_EQ (processor.requestedLearnMode.load(), c.modeAfter) << c.what;
+        EXPECT_EQ (parameterValue ("matchEnable") > 0.5f, c.matchOnAfter) << c.what;
+    }
+
+    // Stopping target learning never switches matching off.
+    setParameter ("matchEnable", 1.0f);
+    processor.requestedLearnMode = 1;
+    test::click (panel.learnHitButton);
+    EXPECT_EQ (processor.requestedLearnMode.load(), 0);
+    EXPECT_GT (parameterValue ("matchEnable"), 0.5f);
+}
+
+TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThing)
+{
+    processor.publishedTarget.count = 5;
+    processor.publishedBleed.count = 0;
+
+    juce::StringArray texts;
+    std::vector<int> ids;
+    const auto menu = panel.createClearMenu();
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+    {
+        texts.add (it.getItem().isSeparator ? "---" : it.getItem().text);
+        ids.push_back (it.getItem().itemID);
+    }
+    EXPECT_EQ (texts, juce::StringArray ({ "Clear learned target (5 hits)", "Clear learned bleed (0 hits)",
+                                           "Clear all", "---", "Reset hit counters" }));
+    EXPECT_EQ (ids, (std::vector<int> { 1, 2, 3, 0, 4 }));
+
+    struct Case { int itemId; bool clearsTarget, clearsBleed, resetsCounters; };
+    const Case cases[] {
+        { 0, false, false, false }, // dismissed
+        { 1, true, false, false },
+        { 2, false, true, false },
+        { 3, true, true, false },
+        { 4, false, false, true },
+    };
+    for (const auto& c : cases)
+    {
+        processor.clearTargetRequested = false;
+        processor.clearBleedRequested = false;
+        panel.hitInfo.resetCounters();
+        panel.hitInfo.showHit (hit (HitOutcome::triggered));
+        panel.hitInfo.showHit (hit (HitOutcome::rejectedMatch));
+
+        panel.handleClearMenuResult (c.itemId);
+        EXPECT_EQ (processor.clearTargetRequested.load(), c.clearsTarget) << c.itemId;
+        EXPECT_EQ (processor.clearBleedRequested.load(), c.clearsBleed) << c.itemId;
+        EXPECT_EQ (panel.hitInfo.getTriggeredCount() + panel.hitInfo.getRejectedCount(), c.resetsCounters ? 0 : 2)
+            << c.itemId;
+    }
+}
+
+TEST_F (MainPanelCommands, testAndAutoFitButtonsReachTheProcessor)
+{
+    test::click (panel.testButton);
+    EXPECT_EQ (processor.testNoteRequest.load(), 100);
+
+    // Nothing learned: auto-fit changes nothing.
+    const auto threshold = parameterValue ("threshold");
+    test::click (panel.autoFitButton);
+    EXPECT_EQ (parameterValue ("threshold"), threshold);
+
+    processor.publishedLearnedMin = -20.0f;
+    processor.publishedLearnedMax = -18.0f;
+    test::click (panel.autoFitButton);
+    EXPECT_NEAR (parameterValue ("threshold"), -26.0f, 1.0e-4f);
+    EXPECT_NEAR (parameterValue ("inHigh"), -17.0f, 1.0e-4f);
+}
+
+TEST_F (MainPanelCommands, disabledSectionsDimTheirControlsWhateverSwitchesThem)
+{
+    const std::vector<juce::Component*> gate { &panel.gateAttackKnob, &panel.gateHoldKnob, &panel.gateReleaseKnob,
+                                               &panel.gateRangeKnob };
+    const std::vector<juce::Component*> comp { &panel.compThresholdKnob, &panel.compRatioKnob, &panel.compKneeKnob,
+                                               &panel.compAttackKnob, &panel.compReleaseKnob, &panel.compMakeupKnob };
+    const std::vector<juce::Component*> match { &panel.matchSlider, &panel.matchLabel };
+    const std::vector<juce::Component*> neverDimmed { &panel.learnHitButton, &panel.learnBleedButton,
+                                                      &panel.clearButton, &panel.autoFitButton,
+                                                      &panel.scBleedButton, &panel.matchDisplay, &panel.thresholdKnob };
+
+    const auto expectAlpha = [] (const std::vector<juce::Component*>& group, float alpha, const char* what)
+    {
+        for (auto* component : group)
+            EXPECT_NEAR (component->getAlpha(), alpha, 1.0f / 255.0f) << what; // JUCE keeps alpha in 8 bits
+    };
+
+    struct Case { const char* parameter; const std::vector<juce::Component*>* group; };
+    for (const Case c : { Case { "gateEnable", &gate }, Case { "compEnable", &comp }, Case { "matchEnable", &match } })
+    {
+        setParameter (c.parameter, 0.0f); // as host automation would
+        expectAlpha (*c.group, MainPanel::dimmedAlpha, c.parameter);
+        expectAlpha (neverDimmed, 1.0f, c.parameter);
+        EXPECT_TRUE (c.group->front()->isEnabled()) << c.parameter; // dimmed, still operable
+
+        setParameter (c.parameter, 1.0f);
+        expectAlpha (*c.group, 1.0f, c.parameter);
+    }
+
+    // LEARN HIT switching matching on brightens the match controls too.
+    setParameter ("matchEnable", 0.0f);
+    test::click (panel.learnHitButton);
+    expectAlpha (match, 1.0f, "after LEARN HIT");
+}
+
+TEST_F (MainPanelCommands, presetViewFreezeAndOutputModeBoxesDriveWhatTheyName)
+{
+    // A preset choice loads the program; knobs and the match label follow.
+    panel.presetBox.setSelectedId (3, juce::sendNotificationSync);
+    EXPECT_EQ (processor.getCurrentProgram(), 2);
+    EXPECT_EQ (panel.thresholdKnob.slider.getValue(), (double) parameterValue ("threshold"));
+    EXPECT_EQ (panel.matchLabel.getText(), "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
+
+    // A wheel zoom leaves the view box on "Custom"; choosing an item sets the span from the table again.
+    panel.waveform.mouseWheelMove (test::mouseEventAt (panel.waveform, { 400.0f, 150.0f }),
+                                   juce::MouseWheelDetails { 0.0f, 0.5f, false, false, false });
+    EXPECT_NE (panel.waveform.timeSpanSeconds, 3.0);
+    EXPECT_EQ (panel.viewBox.getSelectedId(), 0);
+    EXPECT_EQ (panel.viewBox.getText(), "Custom");
+    panel.viewBox.setSelectedId (5, juce::sendNotificationSync);
+    EXPECT_EQ (panel.waveform.timeSpanSeconds, 8.0);
+
+    test::click (panel.freezeButton);
+    EXPECT_TRUE (panel.waveform.frozen);
+    test::click (panel.freezeButton);
+    EXPECT_FALSE (panel.waveform.frozen);
+
+    // The second item ("Listen Detect") is the parameter's second choice, both ways.
+    panel.outputModeBox.setSelectedId (2, juce::sendNotificationSync);
+    EXPECT_EQ (parameterValue ("outputMode"), 1.0f);
+    setParameter ("outputMode", 2.0f);
+    EXPECT_EQ (panel.outputModeBox.getSelectedId(), 3);
+    EXPECT_EQ (panel.outputModeBox.getItemText (1), "Listen Detect");
+
+    for (auto [button, id] : { std::pair<juce::Button*, const char*> { &panel.thruButton, "midiThru" },
+                               { &panel.scBleedButton, "scEnable" } })
+    {
+        const auto before = parameterValue (id) > 0.5f;
+        test::click (*button);
+        EXPECT_NE (parameterValue (id) > 0.5f, before) << id;
+        EXPECT_EQ (button->getToggleState(), ! before) << id;
+    }
+}
+
+} // namespace
+} // namespace tamberlo

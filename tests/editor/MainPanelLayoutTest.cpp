@@ -1,0 +1,139 @@
+#include "PanelFixture.h"
+
+namespace tamberlo
+{
+namespace
+{
+
+using MainPanelLayout = test::PanelFixture;
+
+struct Placement
+{
+    const char* name;
+    juce::Component* component;
+    juce::Component* parent;
+    juce::Rectangle<int> bounds;
+};
+
+void expectPlacements (std::initializer_list<Placement> placements)
+{
+    for (const auto& p : placements)
+    {
+        EXPECT_EQ (p.component->getParentComponent(), p.parent) << p.name;
+        EXPECT_EQ (p.component->getBounds(), p.bounds) << p.name;
+        EXPECT_TRUE (p.component->isVisible()) << p.name;
+    }
+}
+
+TEST_F (MainPanelLayout, panelLevelComponentsSitAtTheirCanvasPositions)
+{
+    EXPECT_EQ (panel.getBounds(), juce::Rectangle<int> (0, 0, 1280, 640));
+    auto* p = &panel;
+    expectPlacements ({
+        { "presetBox", &panel.presetBox, p, { 330, 11, 210, 26 } },
+        { "viewBox", &panel.viewBox, p, { 548, 11, 110, 26 } },
+        { "freezeButton", &panel.freezeButton, p, { 666, 11, 74, 26 } },
+        { "waveform", &panel.waveform, p, { 12, 54, 868, 318 } },
+        { "meters", &panel.meters, p, { 886, 58, 60, 310 } },
+        { "matchSection", &panel.matchSection, p, { 956, 54, 312, 196 } },
+        { "lastHitSection", &panel.lastHitSection, p, { 956, 258, 312, 114 } },
+        { "detectionSection", &panel.detectionSection, p, { 12, 380, 271, 248 } },
+        { "velocitySection", &panel.velocitySection, p, { 291, 380, 334, 248 } },
+        { "midiSection", &panel.midiSection, p, { 633, 380, 143, 248 } },
+        { "gateSection", &panel.gateSection, p, { 784, 380, 143, 248 } },
+        { "compSection", &panel.compSection, p, { 935, 380, 207, 248 } },
+        { "outputSection", &panel.outputSection, p, { 1150, 380, 118, 248 } },
+    });
+}
+
+TEST_F (MainPanelLayout, soundMatchAndLastHitRowsFillTheirSections)
+{
+    auto* match = &panel.matchSection;
+    auto* last = &panel.lastHitSection;
+    expectPlacements ({
+        { "matchDisplay", &panel.matchDisplay, match, { 8, 32, 296, 92 } },
+        { "learnHitButton", &panel.learnHitButton, match, { 8, 130, 77, 24 } },
+        { "learnBleedButton", &panel.learnBleedButton, match, { 89, 130, 81, 24 } },
+        { "autoFitButton", &panel.autoFitButton, match, { 174, 130, 67, 24 } },
+        { "clearButton", &panel.clearButton, match, { 245, 130, 59, 24 } },
+        { "matchLabel", &panel.matchLabel, match, { 8, 160, 88, 24 } },
+        { "matchSlider", &panel.matchSlider, match, { 96, 160, 124, 24 } },
+        { "scBleedButton", &panel.scBleedButton, match, { 226, 160, 78, 24 } },
+        { "testButton", &panel.testButton, last, { 250, 5, 54, 19 } },
+        { "hitInfo", &panel.hitInfo, last, { 8, 32, 296, 78 } },
+    });
+}
+
+TEST_F (MainPanelLayout, knobGridsLeaveTheIntegerRemainderEmpty)
+{
+    auto* det = &panel.detectionSection;
+    auto* vel = &panel.velocitySection;
+    auto* midi = &panel.midiSection;
+    auto* gate = &panel.gateSection;
+    auto* comp = &panel.compSection;
+    auto* out = &panel.outputSection;
+    expectPlacements ({
+        // Grid order differs from the declaration order: Dynamic ends the first row.
+        { "thresholdKnob", &panel.thresholdKnob, det, { 8, 32, 63, 106 } },
+        { "sensitivityKnob", &panel.sensitivityKnob, det, { 71, 32, 63, 106 } },
+        { "retriggerKnob", &panel.retriggerKnob, det, { 134, 32, 63, 106 } },
+        { "dynAmountKnob", &panel.dynAmountKnob, det, { 197, 32, 63, 106 } },
+        { "hpfKnob", &panel.hpfKnob, det, { 8, 138, 63, 106 } },
+        { "lpfKnob", &panel.lpfKnob, det, { 71, 138, 63, 106 } },
+        { "dynReleaseKnob", &panel.dynReleaseKnob, det, { 134, 138, 63, 106 } },
+        { "scMarginKnob", &panel.scMarginKnob, det, { 197, 138, 63, 106 } },
+
+        { "velocityCurve", &panel.velocityCurve, vel, { 8, 46, 121, 184 } },
+        { "inLowKnob", &panel.inLowKnob, vel, { 135, 32, 63, 106 } },
+        { "inHighKnob", &panel.inHighKnob, vel, { 198, 32, 63, 106 } },
+        { "velCurveKnob", &panel.velCurveKnob, vel, { 261, 32, 63, 106 } },
+        { "velMinKnob", &panel.velMinKnob, vel, { 135, 138, 63, 106 } },
+        { "velMaxKnob", &panel.velMaxKnob, vel, { 198, 138, 63, 106 } },
+
+        { "noteKnob", &panel.noteKnob, midi, { 8, 32, 63, 106 } },
+        { "channelKnob", &panel.channelKnob, midi, { 71, 32, 63, 106 } },
+        { "noteLengthKnob", &panel.noteLengthKnob, midi, { 8, 138, 63, 106 } },
+        { "midiOffsetKnob", &panel.midiOffsetKnob, midi, { 71, 138, 63, 106 } },
+        { "thruButton", &panel.thruButton, midi, { 91, 5, 44, 19 } },
+
+        { "gateAttackKnob", &panel.gateAttackKnob, gate, { 8, 32, 63, 106 } },
+        { "gateHoldKnob", &panel.gateHoldKnob, gate, { 71, 32, 63, 106 } },
+        { "gateReleaseKnob", &panel.gateReleaseKnob, gate, { 8, 138, 63, 106 } },
+        { "gateRangeKnob", &panel.gateRangeKnob, gate, { 71, 138, 63, 106 } },
+
+        { "compThresholdKnob", &panel.compThresholdKnob, comp, { 8, 32, 63, 106 } },
+        { "compRatioKnob", &panel.compRatioKnob, comp, { 71, 32, 63, 106 } },
+        { "compKneeKnob", &panel.compKneeKnob, comp, { 134, 32, 63, 106 } },
+        { "compAttackKnob", &panel.compAttackKnob, comp, { 8, 138, 63, 106 } },
+        { "compReleaseKnob", &panel.compReleaseKnob, comp, { 71, 138, 63, 106 } },
+        { "compMakeupKnob", &panel.compMakeupKnob, comp, { 134, 138, 63, 106 } },
+
+        { "outputModeBox", &panel.outputModeBox, out, { 8, 32, 102, 24 } },
+        { "mixKnob", &panel.mixKnob, out, { 8, 60, 102, 92 } },
+        { "outputGainKnob", &panel.outputGainKnob, out, { 8, 152, 102, 92 } },
+    });
+}
+
+TEST_F (MainPanelLayout, newPanelShowsTheCurrentStateOfEverything)
+{
+    EXPECT_EQ (panel.presetBox.getNumItems(), processor.getNumPrograms());
+    EXPECT_EQ (panel.presetBox.getItemText (0), processor.getProgramName (0));
+    EXPECT_EQ (panel.presetBox.getSelectedId(), processor.getCurrentProgram() + 1);
+    EXPECT_EQ (panel.presetBox.getTextWhenNothingSelected(), "Factory presets");
+
+    const juce::StringArray viewTexts { "View 1 s", "View 2 s", "View 3 s", "View 5 s", "View 8 s" };
+    for (int i = 0; i < viewTexts.size(); ++i)
+        EXPECT_EQ (panel.viewBox.getItemText (i), viewTexts[i]);
+    EXPECT_EQ (panel.viewBox.getSelectedId(), 3);
+    EXPECT_EQ (panel.waveform.timeSpanSeconds, 3.0);
+    EXPECT_FALSE (panel.waveform.frozen);
+
+    EXPECT_EQ (panel.matchLabel.getText(), "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
+    EXPECT_EQ (panel.sensitivityKnob.slider.getTooltip(),
+               "How sharp a rise in level must be to count as a new hit. Higher catches softer, slower attacks");
+    EXPECT_TRUE (panel.thresholdKnob.slider.getTooltip().endsWith ("  (double-click to reset)"));
+    EXPECT_EQ (panel.getStatusText(), juce::String()); // until the first tick
+}
+
+} // namespace
+} // namespace tamberlo

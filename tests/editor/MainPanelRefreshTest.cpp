@@ -1,0 +1,180 @@
+#include "PanelFixture.h"
+#include "RenderHarness.h"
+
+namespace tamberlo
+{
+namespace
+{
+
+using MainPanelRefresh = test::PanelFixture;
+
+TEST_F (MainPanelRefresh, activeLearnButtonBlinks28On12OffAndShowsTheLearnedCount)
+{
+    processor.publishedTarget.count = 0;
+    processor.publishedBleed.count = 3;
+
+    struct Case { int mode; const char* activeText; const char* otherText; };
+    const Case cases[] {
+        { 1, "LEARNING 0", "LEARN BLEED" },
+        { 2, "LEARNING 3", "LEARN HIT" },
+    };
+
+    for (const auto& c : cases)
+    {
+        MainPanel freshPanel (processor);
+        auto& active = c.mode == 1 ? freshPanel.learnHitButton : freshPanel.learnBleedButton;
+        auto& other = c.mode == 1 ? freshPanel.learnBleedButton : freshPanel.learnHitButton;
+        processor.requestedLearnMode = c.mode;
+
+        juce::String pattern;
+        for (int tick = 0; tick < 80; ++tick)
+        {
+            freshPanel.refresh();
+            pattern << (active.getToggleState() ? "1" : "0");
+            EXPECT_FALSE (other.getToggleState());
+        }
+        // The phase starts at 0 and steps before each tick: lit while it is below 28 of 40.
+        const auto on = [] (int n) { return juce::String::repeatedString ("1", n); };
+        const auto off = juce::String::repeatedString ("0", 12);
+        EXPECT_EQ (pattern, on (27) + off + on (28) + off + on (1)) << c.mode;
+        EXPECT_EQ (active.getButtonText(), c.activeText);
+        EXPECT_EQ (other.getButtonText(), c.otherText);
+    }
+
+    processor.requestedLearnMode = 0;
+    panel.refresh();
+    EXPECT_EQ (panel.learnHitButton.getButtonText(), "LEARN HIT");
+    EXPECT_EQ (panel.learnBleedButton.getButtonText(), "LEARN BLEED");
+    EXPECT_FALSE (panel.learnHitButton.getToggleState() || panel.learnBleedButton.getToggleState());
+}
+
+TEST_F (MainPanelRefresh, statusLineReportsCountsSidechainLatencyAndRate)
+{
+    processor.publishedTarget.count = 5;
+    processor.publishedBleed.count = 2;
+    panel.refresh();
+    EXPECT_EQ (panel.getStatusText(), "Target 5 / Bleed 2    SC off    Latency 16.0 ms    48.0 kHz");
+
+    processor.prepareToPlay (96000.0, 512); // publishes the engine's empty profiles again
+    processor.publishedTarget.count = 5;
+    processor.publishedBleed.count = 2;
+    processor.sidechainConnected = true;
+    panel.refresh();
+    EXPECT_EQ (panel.getStatusText(), "Target 5 / Bleed 2    SC connected    Latency 16.0 ms    96.0 kHz");
+
+    processor.prepareToPlay (44100.0, 512);
+    panel.refresh();
+    EXPECT_TRUE (panel.getStatusText().endsWith ("Latency 17.4 ms    44.1 kHz")) << panel.getStatusText();
+}
+
+TEST_F (MainPanelRefresh, statusRepaintCoversOnlyTheHeaderStatusRegion)
+{
+    EXPECT_EQ (panel.getStatusArea(), juce::Rectangle<int> (760, 0, 520, 46));
+    panel.setSize (1000, 30);
+    EXPECT_EQ (panel.getStatusArea(), juce::Rectangle<int> (760, 0, 240, 30));
+    panel.setSize (700, 640);
+    EXPECT_TRUE (panel.getStatusArea().isEmpty());
+}
+
+TEST_F (MainPanelRefresh, programSelectorFollowsTheHostWithoutCallingBack)
+{
+    processor.setCurrentProgram (4);
+    // A tweak after the host's program change; a call back into setCurrentProgram would undo it.
+    setParameter ("threshold", -33.0f);
+
+    panel.refresh();
+    EXPECT_EQ (panel.presetBox.getSelectedId(), 5);
+    EXPECT_FLOAT_EQ (parameterValue ("threshold"), -33.0f);
+}
+
+TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
+{
+    struct Case { HitOutcome outcome; bool marksVelocity; bool changesMatchDisplay; };
+    const Case cases[] {
+        { HitOutcome::triggered, true, true },
+        { HitOutcome::learnedTarget, true, true },
+        { HitOutcome::learnedBleed, false, true },
+        { HitOutcome::rejectedMatch, false, true },
+        { HitOutcome::testNote, false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        TamberloProcessor freshProcessor;
+        MainPanel freshPanel (freshProcessor);
+        const auto matchBefore = test::imageHash (test::renderComponent (freshPanel.matchDisplay));
+
+        freshProcessor.listener.onHitEvent (hit (c.outcome));
+        freshPanel.refresh();
+
+        const auto label = hitOutcomeText ((uint8_t) c.outcome);
+        EXPECT_EQ (freshProcessor.hitFifo.getNumReady(), 0) << label;
+        EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
+        EXPECT_EQ (freshPanel.waveform.getHits().size(), 1u) << label;
+        EXPECT_EQ (freshPanel.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
+        EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchDisplay)) != matchBefore,
+                   c.changesMatchDisplay) << label;
+    }
+}
+
+TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform)
+{
+    const auto pushFrames = [this] (int64_t first, int count, float peak)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            DisplayFrame frame;
+            frame.frameIndex = first + i;
+            frame.inputPeak = i == count / 2 ? peak : 0.01f;
+            frame.outputPeak = 0.5f * frame.inputPeak;
+            frame.gainReductionPeakDb = i == 0 ? 6.0f : 0.0f;
+            pushFrame (frame);
+        }
+    };
+
+    pushFrames (0, 100, 0.5f);
+    panel.refresh();
+    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
+    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
+    // The meters get the tick's largest peaks (their bars start at 0 dB and fall, so read the holds).
+    EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.5f), 1.0e-4f);
+    EXPECT_NEAR (panel.meters.getOutputHoldDb(), 20.0f * std::log10 (0.25f), 1.0e-4f);
+    EXPECT_FLOAT_EQ (panel.meters.getGainReductionDb(), 6.0f);
+
+    // No frames: the meters still fall every tick.
+    const auto level = panel.meters.getInputLevelDb();
+    panel.refresh();
+    EXPECT_NEAR (panel.meters.getInputLevelDb(), level - 1.2f, 1.0e-4f);
+    EXPECT_NEAR (panel.meters.getGainReductionDb(), 5.4f, 1.0e-4f);
+
+    test::click (panel.freezeButton);
+    pushFrames (100, 50, 0.9f);
+    pushHit (hit (HitOutcome::triggered));
+    panel.refresh();
+    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
+    EXPECT_EQ (processor.hitFifo.getNumReady(), 0);
+    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
+    EXPECT_TRUE (panel.waveform.getHits().empty());
+    EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.9f), 1.0e-4f);
+    EXPECT_EQ (panel.hitInfo.getTriggeredCount(), 1);
+}
+
+TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
+{
+    for (int64_t i = 0; i < TamberloProcessor::displayQueueSize + 100; ++i)
+    {
+        DisplayFrame frame;
+        frame.frameIndex = i;
+        pushFrame (frame);
+    }
+    for (int i = 0; i < TamberloProcessor::hitQueueSize + 10; ++i)
+        pushHit (hit (HitOutcome::rejectedMatch));
+
+    panel.refresh();
+    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
+    EXPECT_EQ (panel.waveform.getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
+    EXPECT_EQ (panel.hitInfo.getRejectedCount(), TamberloProcessor::hitQueueSize - 1);
+}
+
+} // namespace
+} // namespace tamberlo

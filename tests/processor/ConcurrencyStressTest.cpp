@@ -1,0 +1,94 @@
+// One thread plays audio while another restores states, sends the editor's requests and drains the queues,
+// as a host and an open editor do. Run under ThreadSanitizer with `make test-tsan`; the normal suite runs it briefly.
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <thread>
+
+using namespace tamberlo;
+using namespace tamberlo::test;
+
+namespace
+{
+    double stressSeconds()
+    {
+        if (const char* text = std::getenv ("TAMBERLO_STRESS_SECONDS"))
+            return std::max (std::atof (text), 0.1);
+        return 0.5;
+    }
+}
+
+TEST (ConcurrencyStress, audioKeepsRunningWhileStatesRequestsAndDrainsArriveFromAnotherThread)
+{
+    TamberloProcessor source;
+    source.prepareToPlay (48000.0, 256);
+    source.engine.targetProfile = uniformProfile (1.5f, 4);
+    source.engine.bleedProfile = uniformProfile (-0.5f, 2);
+    source.engine.learnedMin = -30.0f;
+    source.engine.learnedMax = -12.0f;
+    processSilence (source);
+    const auto blob = saveState (source);
+
+    TamberloProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocks { 0 };
+    bool outputFinite = true;
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        midi.ensureSize (4096);
+        juce::Random random (7);
+        while (! stop.load())
+        {
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (ch, i, (i % 97 == 0 ? 0.9f : 0.01f) * (random.nextFloat() - 0.5f));
+            midi.clear();
+            p.processBlock (buffer, midi);
+            for (int i = 0; i < 256; ++i)
+                outputFinite = outputFinite && std::isfinite (buffer.getSample (0, i));
+            ++blocks;
+        }
+    });
+
+    juce::Random random (11);
+    const auto end = juce::Time::getMillisecondCounterHiRes() + stressSeconds() * 1000.0;
+    int restores = 0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+    {
+        switch (random.nextInt (6))
+        {
+            case 0: p.setStateInformation (blob.getData(), (int) blob.getSize()); ++restores; break;
+            case 1: p.requestedLearnMode = random.nextInt (3); break;
+            case 2: p.clearTargetRequested = true; break;
+            case 3: p.clearBleedRequested = true; break;
+            case 4: p.testNoteRequest = 100; break;
+            default: { juce::MemoryBlock saved; p.getStateInformation (saved); p.autoFit(); break; }
+        }
+
+        while (p.displayFifo.getNumReady() > 0)
+        {
+            const auto scope = p.displayFifo.read (1);
+            juce::ignoreUnused (p.displayFrames[(size_t) scope.startIndex1]);
+        }
+        while (p.hitFifo.getNumReady() > 0)
+        {
+            const auto scope = p.hitFifo.read (1);
+            juce::ignoreUnused (p.hitEvents[(size_t) scope.startIndex1]);
+        }
+        std::this_thread::yield();
+    }
+
+    stop = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 0);
+    EXPECT_GT (restores, 0);
+    EXPECT_TRUE (outputFinite);
+}

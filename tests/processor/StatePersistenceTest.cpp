@@ -1,0 +1,194 @@
+#include "ProcessorTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace tamberlo;
+using namespace tamberlo::test;
+
+namespace
+{
+    /** An instance that learned three target hits (means 1.5, 2.5, ... per band) and nothing as bleed. */
+    void learnThreeTargetHits (TamberloProcessor& p)
+    {
+        p.prepareToPlay (48000.0, 512);
+        for (int i = 0; i < numBands; ++i)
+            p.engine.targetProfile.sum[(size_t) i] = 3.0f * ((float) i - 12.0f) * 0.5f;
+        p.engine.targetProfile.count = 3;
+        p.engine.learnedMin = -21.5f;
+        p.engine.learnedMax = -9.25f;
+        processSilence (p);
+    }
+
+    juce::String profilesXml (const juce::String& attributes)
+    {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tamberlo><PARAM id=\"threshold\" value=\"-20.0\"/>"
+               "<PROFILES " + attributes + "/></Tamberlo>";
+    }
+
+    juce::String numbers (int count, const char* value)
+    {
+        juce::StringArray pieces;
+        for (int i = 0; i < count; ++i)
+            pieces.add (value);
+        return pieces.joinIntoString (",");
+    }
+}
+
+TEST (StatePersistence, learnedStateRoundTripsAndIsVisibleBeforeAnyBlock)
+{
+    TamberloProcessor original;
+    setParameter (original, "threshold", -22.5f);
+    original.setCurrentProgram (0);
+    setParameter (original, "threshold", -22.5f);
+    learnThreeTargetHits (original);
+    const auto blob = saveState (original);
+
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* profiles = xml->getChildByName ("PROFILES");
+    ASSERT_NE (profiles, nullptr);
+    EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 1), profiles);
+    EXPECT_EQ (profiles->getStringAttribute ("targetCount"), "3");
+    EXPECT_TRUE (profiles->getStringAttribute ("target").startsWith ("-6.0000,-5.5000,"));
+    EXPECT_EQ (profiles->getStringAttribute ("rejectCount"), "0");
+    EXPECT_EQ (profiles->getStringAttribute ("reject"), numbers (24, "0.0000"));
+    EXPECT_EQ (profiles->getDoubleAttribute ("learnedMin"), -21.5);
+    EXPECT_EQ (profiles->getDoubleAttribute ("learnedMax"), -9.25);
+    EXPECT_EQ (profiles->getIntAttribute ("program"), 0);
+
+    TamberloProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (restored.publishedTarget.count.load(), 3);
+    EXPECT_NEAR (restored.publishedTarget.mean[23].load(), 5.5f, 1e-4);
+    EXPECT_EQ (restored.publishedBleed.count.load(), 0);
+    EXPECT_EQ (restored.publishedLearnedMin.load(), -21.5f);
+    EXPECT_NEAR (parameterValue (restored, "threshold"), -22.5f, 1e-4);
+
+    // The engine picks the learned state up at its next preparation, and saving again gives the same bytes.
+    restored.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (restored.engine.targetProfile.count, 3);
+    EXPECT_FLOAT_EQ (restored.engine.targetProfile.sum[0], -18.0f);
+    EXPECT_EQ (saveState (restored), blob);
+}
+
+TEST (StatePersistence, blobLayoutIsMagicLengthXmlAndAZeroByte)
+{
+    TamberloProcessor p;
+    const auto blob = saveState (p);
+    const auto* bytes = static_cast<const uint8_t*> (blob.getData());
+    ASSERT_GT (blob.getSize(), 9u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (uint32_t) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+    const juce::String text (juce::CharPointer_UTF8 (reinterpret_cast<const char*> (bytes + 8)));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    EXPECT_TRUE (text.contains ("<Tamberlo>"));
+    EXPECT_FALSE (text.containsChar ('\n'));
+}
+
+TEST (StatePersistence, malformedProfilesGiveEmptyProfilesWithoutTouchingTheOther)
+{
+    struct Case { juce::String attributes; int targetCount, bleedCount; };
+    const Case cases[] {
+        { "targetCount=\"4\" target=\"" + numbers (23, "1.0") + "\" rejectCount=\"2\" reject=\"" + numbers (24, "2.0") + "\"", 0, 2 },
+        { "targetCount=\"0\" target=\"" + numbers (24, "1.0") + "\" rejectCount=\"2\" reject=\"" + numbers (24, "2.0") + "\"", 0, 2 },
+        { "targetCount=\"x\" target=\"" + numbers (24, "1.0") + "\"", 0, 0 },
+        { "targetCount=\"-3\" target=\"" + numbers (24, "1.0") + "\"", 0, 0 },
+        { "targetCount=\"2\" target=\"" + numbers (25, "1.0") + "\" rejectCount=\"1\" reject=\"" + numbers (24, "abc") + "\"", 0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        TamberloProcessor p;
+        p.setStateInformation (stateBlob (profilesXml (c.attributes)).getData(), (int) stateBlob (profilesXml (c.attributes)).getSize());
+        EXPECT_EQ (p.publishedTarget.count.load(), c.targetCount) << c.attributes;
+        EXPECT_EQ (p.publishedBleed.count.load(), c.bleedCount) << c.attributes;
+        EXPECT_NEAR (parameterValue (p, "threshold"), -20.0f, 1e-4);
+        EXPECT_EQ (p.publishedLearnedMin.load(), 100.0f); // missing reads as nothing learned
+    }
+}
+
+TEST (StatePersistence, blobWithoutProfilesKeepsTheLearnedSounds)
+{
+    TamberloProcessor p;
+    learnThreeTargetHits (p);
+    p.setCurrentProgram (4);
+
+    const auto blob = stateBlob ("<Tamberlo><PARAM id=\"threshold\" value=\"-12.0\"/></Tamberlo>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_NEAR (parameterValue (p, "threshold"), -12.0f, 1e-4);
+    EXPECT_EQ (p.publishedTarget.count.load(), 3);
+    EXPECT_EQ (p.getCurrentProgram(), 4);
+}
+
+TEST (StatePersistence, invalidBlobsChangeNothing)
+{
+    TamberloProcessor p;
+    learnThreeTargetHits (p);
+    setParameter (p, "threshold", -33.0f);
+    const auto before = saveState (p);
+
+    auto wrongMagic = stateBlob (profilesXml ("targetCount=\"1\""));
+    static_cast<char*> (wrongMagic.getData())[0] = 'X';
+    const juce::MemoryBlock blobs[] {
+        wrongMagic,
+        stateBlob ("<Other><PARAM id=\"threshold\" value=\"-10\"/><PROFILES targetCount=\"0\"/></Other>"),
+        stateBlob ("<Tamberlo><PARAM id=\"threshold\" value=\"-10\"/>"),
+        juce::MemoryBlock ("VC2!", 4),
+        juce::MemoryBlock(),
+    };
+
+    for (const auto& blob : blobs)
+    {
+        p.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (saveState (p), before);
+    }
+}
+
+TEST (StatePersistence, savedMeansBecomeSumsAndLearningContinuesTheAverage)
+{
+    const auto profile = TamberloProcessor::parseProfile (numbers (24, "-12.3456"), 10);
+    EXPECT_EQ (profile.count, 10);
+    EXPECT_NEAR (profile.sum[7], -123.456f, 1e-3);
+
+    TamberloProcessor p;
+    const auto blob = stateBlob (profilesXml ("targetCount=\"10\" target=\"" + numbers (24, "-12.3456") + "\" program=\"42\""));
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_EQ (p.getCurrentProgram(), 42);
+    p.prepareToPlay (48000.0, 512);
+    EXPECT_NEAR (p.engine.targetProfile.sum[0], -123.456f, 1e-3);
+}
+
+TEST (StatePersistence, nonFiniteNumbersInASharedFileAreIgnored)
+{
+    TamberloProcessor p;
+    setParameter (p, "gateRange", -40.0f);
+    const auto blob = stateBlob ("<Tamberlo><PARAM id=\"gateRange\" value=\"nan\"/><PARAM id=\"threshold\" value=\"-15\"/>"
+                                 "<PROFILES targetCount=\"2\" target=\"" + numbers (23, "1.0") + ",nan\" rejectCount=\"1\" reject=\""
+                                 + numbers (24, "inf") + "\" learnedMin=\"nan\" learnedMax=\"-inf\"/></Tamberlo>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_NEAR (parameterValue (p, "gateRange"), -40.0f, 1e-4);
+    EXPECT_NEAR (parameterValue (p, "threshold"), -15.0f, 1e-4);
+    EXPECT_EQ (p.publishedTarget.count.load(), 2);
+    EXPECT_EQ (p.publishedTarget.mean[23].load(), 0.0f);
+    EXPECT_FLOAT_EQ (p.publishedTarget.mean[0].load(), 1.0f);
+    EXPECT_EQ (p.publishedBleed.mean[0].load(), 0.0f);
+    EXPECT_EQ (p.publishedLearnedMin.load(), 100.0f);
+    EXPECT_EQ (p.publishedLearnedMax.load(), -100.0f);
+}
+
+TEST (StatePersistence, aRestoreAndAClearWaitingForTheSameBlockEndEmpty)
+{
+    TamberloProcessor source;
+    learnThreeTargetHits (source);
+    const auto blob = saveState (source);
+
+    TamberloProcessor p;
+    p.prepareToPlay (48000.0, 512);
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    p.clearTargetRequested = true;
+    processSilence (p);
+    EXPECT_EQ (p.engine.targetProfile.count, 0);
+    EXPECT_EQ (p.publishedTarget.count.load(), 0);
+}

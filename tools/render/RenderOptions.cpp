@@ -1,0 +1,134 @@
+#include "RenderOptions.h"
+#include "ToolError.h"
+
+namespace tamberlo
+{
+
+namespace
+{
+    // Longer blocks could hold more hit decisions than the plug-in's hit queue (511) keeps between drains.
+    constexpr int largestBlock = 16384;
+
+    [[noreturn]] void fail (const juce::String& message)
+    {
+        throw ToolError ((message + " (see tamberlo-render --help)").toStdString());
+    }
+
+    int parseInteger (const juce::String& option, const juce::String& text, int low, int high)
+    {
+        const auto trimmed = text.trim();
+        if (! trimmed.containsOnly ("0123456789") || trimmed.isEmpty() || trimmed.length() > 9
+            || trimmed.getIntValue() < low || trimmed.getIntValue() > high)
+            fail (option + " takes a whole number from " + juce::String (low) + " to " + juce::String (high)
+                  + ", not '" + text + "'");
+        return trimmed.getIntValue();
+    }
+
+    double parsePositive (const juce::String& option, const juce::String& text, double low, double high)
+    {
+        const auto value = text.getDoubleValue();
+        if (! juce::CharacterFunctions::isDigit (text.trim()[0]) || ! (value >= low && value <= high))
+            fail (option + " takes a number from " + juce::String (low) + " to " + juce::String (high)
+                  + ", not '" + text + "'");
+        return value;
+    }
+}
+
+const char* RenderOptions::usage()
+{
+    return
+        "usage: tamberlo-render [INPUT] [--sidechain FILE] [--program N|NAME] [--state FILE] [--set ID=VALUE]...\n"
+        "                       [--clear-target] [--clear-bleed] [--learn-target FILE]... [--learn-bleed FILE]...\n"
+        "                       [--auto-fit] [--save-state FILE]\n"
+        "                       [--midi OUT.mid] [--hits OUT.csv] [--audio OUT.wav] [--block N]\n"
+        "                       [--bpm BPM] [--ppq TICKS] [--quiet] [--json]\n"
+        "\n"
+        "Runs the Tamberlo drum trigger over a WAV or AIFF recording (mono or stereo) exactly as a host would,\n"
+        "and writes the MIDI notes it sends, a CSV of every hit decision and the processed audio, all lined up\n"
+        "with the input (the plug-in's latency is compensated). Without INPUT it renders a built-in demo into\n"
+        "./tamberlo-demo/.\n"
+        "\n"
+        "  --sidechain FILE       the bleed source's own microphone, fed to the \"Bleed Sidechain\" input\n"
+        "  --program N|NAME       a factory program by index (0-8) or name\n"
+        "  --state FILE           a saved plug-in state (as written by --save-state or stored by a host)\n"
+        "  --set ID=VALUE         a parameter in its own units, after program and state (e.g. threshold=-24)\n"
+        "  --clear-target         forget the learned target sound and level range (of --state) before learning\n"
+        "  --clear-bleed          forget the learned bleed sound before learning\n"
+        "  --learn-target FILE    play FILE first with LEARN HIT on (repeatable)\n"
+        "  --learn-bleed FILE     play FILE first with LEARN BLEED on (repeatable)\n"
+        "  --auto-fit             fit threshold and input range to the learned hits\n"
+        "  --save-state FILE      write the resulting plug-in state, loadable by a host\n"
+        "  --midi OUT.mid         Standard MIDI File of the notes (960 ticks per quarter at 120 bpm by default)\n"
+        "  --hits OUT.csv         every hit decision, in the input's timeline\n"
+        "  --audio OUT.wav        the processed audio (.wav or .aiff), same length and rate as the input\n"
+        "  --block N              host block size in samples (default 512)\n"
+        "  --bpm BPM, --ppq TICKS tempo and resolution of the MIDI file\n"
+        "  --quiet                print nothing but errors\n"
+        "  --json                 print the summary as one JSON object\n"
+        "\n"
+        "Exit status: 0 on success, 2 on any error (nothing is left half-written).\n";
+}
+
+RenderOptions RenderOptions::parse (const juce::StringArray& args)
+{
+    RenderOptions options;
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& arg = args[i];
+        const auto next = [&]() -> juce::String
+        {
+            if (i + 1 >= args.size() || args[i + 1].isEmpty())
+                fail (arg + " needs a value");
+            return args[++i];
+        };
+        const auto nextFile = [&] { return cwd.getChildFile (next()); };
+
+        if (arg == "--help" || arg == "-h")              options.help = true;
+        else if (arg == "--sidechain")                   options.sidechain = nextFile();
+        else if (arg == "--program")                     options.program = next();
+        else if (arg == "--state")                       options.state = nextFile();
+        else if (arg == "--learn-target")                options.learnFiles.push_back ({ nextFile(), true });
+        else if (arg == "--learn-bleed")                 options.learnFiles.push_back ({ nextFile(), false });
+        else if (arg == "--clear-target")                options.clearTarget = true;
+        else if (arg == "--clear-bleed")                 options.clearBleed = true;
+        else if (arg == "--auto-fit")                    options.autoFit = true;
+        else if (arg == "--save-state")                  options.saveState = nextFile();
+        else if (arg == "--midi")                        options.midi = nextFile();
+        else if (arg == "--hits")                        options.hits = nextFile();
+        else if (arg == "--audio")                       options.audio = nextFile();
+        else if (arg == "--block")                       options.blockSize = parseInteger (arg, next(), 1, largestBlock);
+        else if (arg == "--bpm")                         options.bpm = parsePositive (arg, next(), 1.0, 1000.0);
+        else if (arg == "--ppq")                         options.ticksPerQuarter = parseInteger (arg, next(), 24, 32767);
+        else if (arg == "--quiet" || arg == "-q")        options.quiet = true;
+        else if (arg == "--json")                        options.json = true;
+        else if (arg == "--set")
+        {
+            const auto assignment = next();
+            const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+            if (! assignment.contains ("=") || id.isEmpty())
+                fail ("--set takes ID=VALUE, not '" + assignment + "'");
+            options.settings.push_back ({ id, assignment.fromFirstOccurrenceOf ("=", false, false).trim() });
+        }
+        else if (arg.startsWith ("-") && arg.length() > 1)
+            fail ("unknown option " + arg);
+        else if (options.input == juce::File())
+            options.input = cwd.getChildFile (arg);
+        else
+            fail ("more than one INPUT file given ('" + arg + "')");
+    }
+
+    if (options.isDemo())
+    {
+        // The demo writes everything into its own folder; asking for single outputs needs a file to render.
+        for (const auto& [given, name] : { std::pair { options.sidechain, "--sidechain" }, { options.midi, "--midi" },
+                                           { options.hits, "--hits" }, { options.audio, "--audio" },
+                                           { options.saveState, "--save-state" } })
+            if (given != juce::File())
+                fail (juce::String (name) + " needs an INPUT file (without one the demo writes all its outputs into ./tamberlo-demo/)");
+    }
+    return options;
+}
+
+} // namespace tamberlo

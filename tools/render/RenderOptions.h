@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <vector>
+
+namespace tamberlo
+{
+
+/** Everything the command line asked for, before any file is touched. */
+struct RenderOptions
+{
+    struct Setting
+    {
+        juce::String id;
+        juce::String value;
+    };
+
+    struct LearnFile
+    {
+        juce::File file;
+        bool asTarget = true; // false: learn as bleed
+    };
+
+    juce::File input;                  // none: render the built-in demo
+    juce::File sidechain;
+    juce::String program;              // index or name; empty: leave the parameters at their defaults
+    juce::File state;
+    std::vector<Setting> settings;
+    std::vector<LearnFile> learnFiles; // in command-line order, as a user would press the learn buttons
+    bool clearTarget = false, clearBleed = false; // the window's CLEAR commands, before any learning
+    bool autoFit = false;
+    juce::File saveState, midi, hits, audio;
+    int blockSize = 512;
+    double bpm = 120.0;
+    int ticksPerQuarter = 960;
+    bool quiet = false;
+    bool json = false;
+    bool help = false;
+
+    bool isDemo() const { return input == juce::File(); }
+
+    /** Throws ToolError with a usage hint on anything it cannot read. */
+    static RenderOptions parse (const juce::StringArray& args);
+
+    static const char* usage();
+};
+
+} // namespace tamberlo

@@ -1,0 +1,92 @@
+#include "RenderReport.h"
+
+namespace tamberlo
+{
+
+void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, double sampleRate)
+{
+    out << "time_samples,time_seconds,outcome,velocity,level_db,target_match,bleed_match\n";
+    for (const auto& hit : hits)
+    {
+        out << juce::String (hit.time) << ','
+            << juce::String ((double) hit.time / sampleRate, 6) << ','
+            << hitOutcomeText (hit.outcome) << ','
+            << juce::String (hit.velocity) << ','
+            << juce::String (hit.levelDb, 2) << ','
+            << juce::String (hit.targetMatch, 2) << ','
+            << juce::String (hit.bleedMatch, 2) << '\n';
+    }
+}
+
+void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
+                    double bpm, int ticksPerQuarter)
+{
+    const double ticksPerSample = bpm / 60.0 * ticksPerQuarter / sampleRate;
+
+    juce::MidiMessageSequence track;
+    auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
+    tempo.setTimeStamp (0.0);
+    track.addEvent (tempo);
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamberlo"));
+
+    for (const auto* holder : notes)
+    {
+        auto message = holder->message;
+        message.setTimeStamp ((double) std::llround (message.getTimeStamp() * ticksPerSample));
+        track.addEvent (message);
+    }
+    track.updateMatchedPairs();
+
+    // A note whose note-off never came (the plug-in's note table was full) ends with the file.
+    const auto end = track.getEndTime();
+    for (int i = track.getNumEvents(); --i >= 0;)
+        if (const auto* event = track.getEventPointer (i); event->message.isNoteOn() && event->noteOffObject == nullptr)
+            track.addEvent (juce::MidiMessage::noteOff (event->message.getChannel(), event->message.getNoteNumber())
+                                .withTimeStamp (std::max (end, event->message.getTimeStamp() + 1.0)));
+    track.updateMatchedPairs();
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    file.writeTo (out, 1);
+}
+
+juce::String RunSummary::toText() const
+{
+    juce::String text;
+    text << "file:      " << file << "\n"
+         << "duration:  " << juce::String (durationSeconds, 3) << " s\n"
+         << "rate:      " << juce::String (sampleRate, 0) << " Hz, " << (numChannels == 1 ? "mono" : "stereo") << "\n"
+         << "hits:      " << hits.triggered << " triggered, " << hits.rejectedMatch << " rejected by match, "
+         << hits.rejectedSidechain << " rejected by sidechain, "
+         << (learning.learnedTarget + learning.learnedBleed) << " learned ("
+         << learning.learnedTarget << " target, " << learning.learnedBleed << " bleed)\n"
+         << "speed:     " << juce::roundToInt (realTimeFactor) << "x real time\n";
+    for (const auto& path : written)
+        text << "written:   " << path << "\n";
+    return text;
+}
+
+juce::String RunSummary::toJson() const
+{
+    auto* object = new juce::DynamicObject();
+    object->setProperty ("file", file);
+    object->setProperty ("duration_seconds", durationSeconds);
+    object->setProperty ("sample_rate", sampleRate);
+    object->setProperty ("channels", numChannels);
+    object->setProperty ("triggered", hits.triggered);
+    object->setProperty ("rejected_match", hits.rejectedMatch);
+    object->setProperty ("rejected_sidechain", hits.rejectedSidechain);
+    object->setProperty ("learned", learning.learnedTarget + learning.learnedBleed);
+    object->setProperty ("learned_target", learning.learnedTarget);
+    object->setProperty ("learned_bleed", learning.learnedBleed);
+    object->setProperty ("realtime_factor", std::round (realTimeFactor));
+    juce::Array<juce::var> paths;
+    for (const auto& path : written)
+        paths.add (path);
+    object->setProperty ("written", paths);
+    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::singleLine).withMaxDecimalPlaces (6));
+}
+
+} // namespace tamberlo

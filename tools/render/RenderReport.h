@@ -1,0 +1,33 @@
+#pragma once
+
+#include "HostRunner.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace tamberlo
+{
+
+/** One line per hit decision: its time in the input's timeline, outcome text, velocity, level and matches. */
+void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, double sampleRate);
+
+/** A one-track Standard MIDI File of notes whose timestamps are in samples. */
+void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
+                    double bpm, int ticksPerQuarter);
+
+/** What the tool prints when it is done. */
+struct RunSummary
+{
+    juce::String file;
+    double durationSeconds = 0.0;
+    double sampleRate = 0.0;
+    int numChannels = 0;
+    HitCounts hits;          // the main pass
+    HitCounts learning;      // the learn passes
+    double realTimeFactor = 0.0;
+    juce::StringArray written;
+
+    juce::String toText() const;
+    juce::String toJson() const;
+};
+
+} // namespace tamberlo

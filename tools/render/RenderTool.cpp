@@ -1,0 +1,217 @@
+#include "RenderTool.h"
+#include "DemoPerformance.h"
+#include "HostRunner.h"
+#include "PendingOutput.h"
+#include "ProcessorSetup.h"
+#include "RenderOptions.h"
+#include "RenderReport.h"
+#include "ToolError.h"
+
+#include <optional>
+
+namespace tamberlo
+{
+
+namespace
+{
+    constexpr const char* demoFolderName = "tamberlo-demo";
+
+    // Files shorter than this finish before a progress bar would be worth drawing.
+    constexpr double progressFromSeconds = 5.0;
+
+    /** Writes the demo's recordings into ./tamberlo-demo/ and points the options at them. */
+    void prepareDemo (RenderOptions& options)
+    {
+        const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (demoFolderName);
+        if (! folder.isDirectory() && ! folder.createDirectory())
+            throw ToolError ((describeFile (folder) + ": cannot be created").toStdString());
+
+        const auto demo = DemoPerformance::create();
+        writeAudioFile (folder.getChildFile ("kick.wav"), demo.kickMic, DemoPerformance::sampleRate);
+        writeAudioFile (folder.getChildFile ("snare.wav"), demo.snareMic, DemoPerformance::sampleRate);
+        writeAudioFile (folder.getChildFile ("learn-kick.wav"), demo.learnKick, DemoPerformance::sampleRate);
+        writeAudioFile (folder.getChildFile ("learn-bleed.wav"), demo.learnBleed, DemoPerformance::sampleRate);
+
+        options.input = folder.getChildFile ("kick.wav");
+        options.sidechain = folder.getChildFile ("snare.wav");
+        // The snare mic is routed to the sidechain, so the demo switches its bleed rejection on.
+        options.settings.insert (options.settings.begin(), { "scEnable", "1" });
+        options.midi = folder.getChildFile ("kick.mid");
+        options.hits = folder.getChildFile ("hits.csv");
+        options.audio = folder.getChildFile ("processed.wav");
+        options.saveState = folder.getChildFile ("tamberlo.state");
+    }
+
+    class ProgressBar
+    {
+    public:
+        ProgressBar (std::ostream& streamToUse, bool enabled) : stream (streamToUse), active (enabled) {}
+        ~ProgressBar() { if (active && drawn) stream << "\r" << std::string (60, ' ') << "\r" << std::flush; }
+
+        void show (double fraction)
+        {
+            const int percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
+            if (! active || percent == lastPercent)
+                return;
+            lastPercent = percent;
+            drawn = true;
+            const int filled = percent * width / 100;
+            stream << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.')
+                   << "] " << percent << "%" << std::flush;
+        }
+
+    private:
+        static constexpr int width = 40;
+        std::ostream& stream;
+        const bool active;
+        bool drawn = false;
+        int lastPercent = -1;
+    };
+
+    int render (RenderOptions options, std::ostream& out, std::ostream& err, bool errIsTerminal)
+    {
+        const bool demo = options.isDemo();
+        if (demo)
+            prepareDemo (options);
+
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        auto input = openAudioFile (options.input);
+        std::optional<AudioFile> sidechain;
+        if (options.sidechain != juce::File())
+        {
+            sidechain = openAudioFile (options.sidechain);
+            if (! juce::exactlyEqual (sidechain->sampleRate, input.sampleRate))
+                throw ToolError ((describeFile (options.sidechain) + ": sample rate " + juce::String (sidechain->sampleRate)
+                                  + " Hz differs from the input's " + juce::String (input.sampleRate) + " Hz").toStdString());
+        }
+        std::vector<AudioFile> learnFiles;
+        for (const auto& learn : options.learnFiles)
+            learnFiles.push_back (openAudioFile (learn.file));
+
+        // An output must not replace a file the run reads, nor another output.
+        juce::Array<juce::File> taken { options.input, options.sidechain, options.state };
+        for (const auto& learn : options.learnFiles)
+            taken.add (learn.file);
+        for (const auto& target : { options.midi, options.hits, options.audio, options.saveState })
+        {
+            if (target == juce::File())
+                continue;
+            if (taken.contains (target))
+                throw ToolError ((describeFile (target) + ": cannot be written: the run reads it or writes it already").toStdString());
+            taken.add (target);
+        }
+
+        // Every output is opened before any work, so an unwritable path fails at once.
+        const auto pending = [] (const juce::File& target)
+        {
+            return target != juce::File() ? std::make_unique<PendingOutput> (target) : nullptr;
+        };
+        auto midiOut = pending (options.midi), hitsOut = pending (options.hits), audioOut = pending (options.audio),
+             stateOut = pending (options.saveState);
+
+        TamberloProcessor processor;
+        if (options.program.isNotEmpty())
+            selectProgram (processor, options.program);
+        if (options.state != juce::File())
+            loadState (processor, options.state);
+        for (const auto& setting : options.settings)
+            applySetting (processor, setting);
+
+        // Requests, like the window's buttons: the next block applies them, after any restored state.
+        processor.clearTargetRequested = options.clearTarget;
+        processor.clearBleedRequested = options.clearBleed;
+
+        HostRunner runner (processor, options.blockSize);
+
+        RunSummary summary;
+        for (size_t i = 0; i < learnFiles.size(); ++i)
+        {
+            processor.requestedLearnMode = (int) (options.learnFiles[i].asTarget ? LearnMode::target : LearnMode::bleed);
+            summary.learning += runner.run (learnFiles[i], nullptr, {});
+        }
+        processor.requestedLearnMode = (int) LearnMode::off;
+
+        if (options.autoFit && ! processor.autoFit() && ! options.quiet)
+            err << "tamberlo-render: --auto-fit: no hit has been learned as target; threshold and input range unchanged\n";
+
+        std::unique_ptr<juce::AudioFormatWriter> audioWriter;
+        if (audioOut != nullptr)
+            audioWriter = createAudioWriter (options.audio, audioOut->takeStream(), input.sampleRate, input.numChannels,
+                                             (int) input.reader->bitsPerSample);
+
+        juce::MidiMessageSequence notes;
+        std::vector<HitEvent> hits;
+        ProgressBar progress (err, errIsTerminal && ! options.quiet && input.durationSeconds() > progressFromSeconds);
+
+        PassSinks sinks;
+        sinks.audio = audioWriter.get();
+        sinks.midi = &notes;
+        sinks.hits = &hits;
+        sinks.progress = [&progress] (double fraction) { progress.show (fraction); };
+        summary.hits = runner.run (input, sidechain ? &*sidechain : nullptr, sinks);
+
+        if (hitsOut != nullptr)
+            writeHitsCsv (hitsOut->stream(), hits, input.sampleRate);
+        if (midiOut != nullptr)
+            writeMidiFile (midiOut->stream(), notes, input.sampleRate, options.bpm, options.ticksPerQuarter);
+        if (stateOut != nullptr)
+        {
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+            stateOut->stream().write (state.getData(), state.getSize());
+        }
+        audioWriter.reset(); // finishes the file's header before it is moved into place
+
+        for (auto* output : { audioOut.get(), midiOut.get(), hitsOut.get(), stateOut.get() })
+            if (output != nullptr)
+            {
+                output->commit();
+                summary.written.add (describeFile (output->getTarget()));
+            }
+
+        const auto elapsedSeconds = (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+        summary.file = describeFile (options.input);
+        summary.durationSeconds = input.durationSeconds();
+        summary.sampleRate = input.sampleRate;
+        summary.numChannels = input.numChannels;
+        summary.realTimeFactor = summary.durationSeconds / std::max (elapsedSeconds, 1.0e-6);
+
+        if (options.json)
+            out << summary.toJson() << "\n";
+        else if (! options.quiet)
+        {
+            if (demo)
+                out << "Demo: a kick close-mic with snare and hi-hat bleed, the snare mic as its bleed sidechain.\n";
+            out << summary.toText();
+            if (demo)
+                out << "Demo files are in " << options.input.getParentDirectory().getFullPathName() << "/\n";
+        }
+        return 0;
+    }
+}
+
+int runRenderTool (const juce::StringArray& args, std::ostream& out, std::ostream& err, bool errIsTerminal)
+{
+    try
+    {
+        const auto options = RenderOptions::parse (args);
+        if (options.help)
+        {
+            out << RenderOptions::usage();
+            return 0;
+        }
+        return render (options, out, err, errIsTerminal);
+    }
+    catch (const ToolError& e)
+    {
+        err << "tamberlo-render: " << e.what() << "\n";
+    }
+    catch (const std::exception& e)
+    {
+        err << "tamberlo-render: internal error: " << e.what() << "\n";
+    }
+    return 2;
+}
+
+} // namespace tamberlo
