@@ -29,19 +29,23 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory test-asan; fi
 
-# Unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Unit tests built with AddressSanitizer and UndefinedBehaviorSanitizer (the first report ends the run).
+ASAN_TESTS := tamberlo_engine_tests tamberlo_processor_tests tamberlo_editor_tests tamberlo_realtime_tests
 test-asan: setup
 	@[ -f $(ASAN_BUILD_DIR)/build.ninja ] || cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLO_SANITIZE=address
-	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target tamberlo_engine_tests tamberlo_processor_tests
-	cd $(ASAN_BUILD_DIR) && ctest --output-on-failure -j $(JOBS) -L 'engine|processor'
+	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) --target $(ASAN_TESTS)
+	cd $(ASAN_BUILD_DIR) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+	    ctest --output-on-failure -j $(JOBS) -L 'engine|processor|editor|realtime'
 
-# The concurrency tests under ThreadSanitizer (too slow for every CI run).
+# The tests that run threads against each other, under ThreadSanitizer (a manual run: too slow for CI).
 test-tsan: setup
 	@[ -f $(TSAN_BUILD_DIR)/build.ninja ] || cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja \
 	    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAMBERLO_SANITIZE=thread
-	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target tamberlo_processor_tests
-	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1" ctest --output-on-failure -L processor
+	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target tamberlo_processor_tests tamberlo_realtime_tests
+	cd $(TSAN_BUILD_DIR) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    ctest --output-on-failure -L 'processor|realtime'
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/tamberlo_*_bench; do echo "== $$b"; $$b; done

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace tamberlo
 {
@@ -15,6 +16,13 @@ inline float levelToDb (float x) noexcept
 inline float dbToGain (float d) noexcept
 {
     return std::pow (10.0f, 0.05f * d);
+}
+
+/** An intentional exact comparison (settled states, unchanged settings), free of the float-equality warning. */
+template <typename Type>
+constexpr bool exactlyEqual (Type a, Type b) noexcept
+{
+    return std::equal_to<Type>() (a, b);
 }
 
 /** One-pole smoothing coefficient for a time constant in seconds at a given rate. */

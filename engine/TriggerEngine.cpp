@@ -114,14 +114,14 @@ TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
 void TriggerEngine::updateFilters() noexcept
 {
     // Exact comparisons: NaN never equals, so it is always re-applied.
-    if (! (settings.hpf == appliedHpf))
+    if (! exactlyEqual (settings.hpf, appliedHpf))
     {
         appliedHpf = settings.hpf;
         detectionFilter.setHighPass (settings.hpf, sampleRate);
         sidechainFilter.setHighPass (settings.hpf, sampleRate);
     }
 
-    if (! (settings.lpf == appliedLpf))
+    if (! exactlyEqual (settings.lpf, appliedLpf))
     {
         appliedLpf = settings.lpf;
         detectionFilter.setLowPass (settings.lpf, sampleRate);

@@ -84,7 +84,9 @@ TEST (Fingerprint, bandTablesSpanFortyHertzToTheTopInLogSteps)
         EXPECT_EQ (analyser.bandStart[(size_t) c.band], c.start);
         EXPECT_EQ (analyser.bandEnd[(size_t) c.band], c.end);
         if (c.centre >= 0)
+        {
             EXPECT_NEAR (analyser.bandCenter[(size_t) c.band], c.centre, 1e-3);
+        }
     }
 
     struct Narrow { double rate; std::vector<int> bands; };

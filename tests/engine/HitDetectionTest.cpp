@@ -75,7 +75,7 @@ TEST (HitDetection, aRiseExactlyEqualToTheRequiredOneDetects)
             const float middle = below + (above - below) * 0.5f;
             (riseAtStep (low, middle) >= 10.5f ? above : below) = middle;
         }
-        if (riseAtStep (low, above) == 10.5f)
+        if (exactlyEqual (riseAtStep (low, above), 10.5f))
         {
             high = above;
             break;
@@ -186,7 +186,9 @@ TEST (HitDetection, withoutDynamicAmountTheThresholdStaysStatic)
     rig.run (signal);
     for (const auto& frame : rig.listener.frames)
         if (frame.frameIndex >= 12)
+        {
             EXPECT_EQ (frame.thresholdDb, -30.0f);
+        }
 }
 
 TEST (HitDetection, theSeventeenthPendingHitIsLostSilentlyButStillCounts)
@@ -230,8 +232,8 @@ TEST (HitDetection, cornersAtTheBandEdgesLeaveTheFilterTransparent)
         filter.setHighPass (c.hpf, 48000.0);
         filter.setLowPass (c.lpf, 48000.0);
         const auto& sections = filter.getSections();
-        EXPECT_EQ (sections[0].b0 != 1.0, c.highPassOn) << c.hpf;
-        EXPECT_EQ (sections[2].b0 != 1.0, c.lowPassOn) << c.lpf;
+        EXPECT_EQ (! exactlyEqual (sections[0].b0, 1.0), c.highPassOn) << c.hpf;
+        EXPECT_EQ (! exactlyEqual (sections[2].b0, 1.0), c.lowPassOn) << c.lpf;
     }
 }
 

@@ -42,11 +42,46 @@ TEST (HostBundle, busesAndLayouts)
     EXPECT_EQ (plugin->getBus (false, 0)->getName(), "Output");
     EXPECT_EQ (plugin->getBus (true, 1)->getName(), "Bleed Sidechain");
 
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::disabled())));
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::mono(), Set::mono(), Set::disabled())));
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::mono())));
-    EXPECT_TRUE (plugin->checkBusesLayoutSupported (layout (Set::stereo(), Set::stereo(), Set::stereo())));
-    EXPECT_FALSE (plugin->setBusesLayout (layout (Set::mono(), Set::stereo(), Set::disabled())));
+
+    struct Case { Set in, out, sidechain; bool accepted; };
+    const Case cases[] {
+        { Set::stereo(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::mono(), Set::disabled(), true },
+        { Set::stereo(), Set::stereo(), Set::mono(), true },
+        { Set::stereo(), Set::stereo(), Set::stereo(), true },
+        { Set::mono(), Set::mono(), Set::stereo(), true },
+        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::stereo(), Set::mono(), Set::disabled(), false },
+        { Set::createLCR(), Set::createLCR(), Set::disabled(), false },
+        { Set::stereo(), Set::stereo(), Set::createLCR(), false },
+    };
+    for (const auto& c : cases)
+    {
+        const auto wanted = layout (c.in, c.out, c.sidechain);
+        EXPECT_EQ (plugin->checkBusesLayoutSupported (wanted), c.accepted)
+            << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.sidechain.getDescription();
+
+        // A refused layout must leave the plug-in as it was; an accepted one is what the host then gets.
+        const auto before = plugin->getBusesLayout();
+        EXPECT_EQ (plugin->setBusesLayout (wanted), c.accepted);
+        EXPECT_TRUE (plugin->getBusesLayout() == (c.accepted ? wanted : before));
+    }
+}
+
+TEST (HostBundle, nineFactoryProgramsThatChangeTheParameters)
+{
+    auto plugin = loadBundle();
+    juce::StringArray names;
+    for (int i = 0; i < plugin->getNumPrograms(); ++i)
+        names.add (plugin->getProgramName (i));
+    EXPECT_EQ (names.joinIntoString ("|"), "Default|Kick In|Kick Out / Sub|Snare Top|Snare Bottom|Rack Tom|Floor Tom|"
+                                           "Overheads -> Kick|Live / Tight Gate");
+
+    plugin->setCurrentProgram (3);
+    EXPECT_EQ (plugin->getCurrentProgram(), 3);
+    EXPECT_EQ (findParameter (*plugin, "Threshold")->getCurrentValueAsText(), "-26.0 dB");
+    plugin->setCurrentProgram (0);
+    EXPECT_EQ (findParameter (*plugin, "Threshold")->getCurrentValueAsText(), "-30.0 dB");
 }
 
 TEST (HostBundle, parametersInSevenGroupsPlusTheWrappersOwn)
@@ -69,7 +104,7 @@ TEST (HostBundle, parametersInSevenGroupsPlusTheWrappersOwn)
 
 TEST (HostBundle, latencyAndDelayedAudio)
 {
-    for (const auto [rate, latency] : { std::pair { 48000.0, 768 }, std::pair { 96000.0, 1536 } })
+    for (const auto& [rate, latency] : { std::pair { 48000.0, 768 }, std::pair { 96000.0, 1536 }, std::pair { 192000.0, 3072 } })
     {
         auto plugin = loadBundle (rate, 512);
         setParameterValue (*plugin, "Gate", 0.0f);

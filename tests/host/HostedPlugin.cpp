@@ -10,12 +10,17 @@ juce::String bundlePath()
 
 juce::PluginDescription describeBundle()
 {
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundlePath());
-    if (found.isEmpty())
-        throw std::runtime_error ("no plug-in found in " + bundlePath().toStdString());
-    return *found.getFirst();
+    // Scanning instantiates the plug-in; a host does it once and keeps the description.
+    static const auto description = []
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundlePath());
+        if (found.isEmpty())
+            throw std::runtime_error ("no plug-in found in " + bundlePath().toStdString());
+        return *found.getFirst();
+    }();
+    return description;
 }
 
 std::unique_ptr<juce::AudioPluginInstance> loadBundle (double sampleRate, int blockSize)
@@ -42,6 +47,34 @@ void setParameterValue (juce::AudioProcessor& plugin, const juce::String& name, 
     if (parameter == nullptr)
         throw std::runtime_error ("no parameter " + name.toStdString());
     parameter->setValueNotifyingHost (parameter->getValueForText (juce::String (value)));
+}
+
+juce::Array<juce::AudioProcessorParameter*> ownParameters (juce::AudioProcessor& plugin)
+{
+    juce::Array<juce::AudioProcessorParameter*> own;
+    for (auto* group : plugin.getParameterTree().getSubgroups (false))
+        own.addArray (group->getParameters (false));
+    return own;
+}
+
+juce::AudioProcessor::BusesLayout makeLayout (const juce::AudioChannelSet& main, const juce::AudioChannelSet& sidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    layout.inputBuses = { main, sidechain };
+    layout.outputBuses = { main };
+    return layout;
+}
+
+void prepare (juce::AudioPluginInstance& plugin, double sampleRate, int maximumBlockSize)
+{
+    plugin.releaseResources();
+    plugin.setRateAndBufferSizeDetails (sampleRate, maximumBlockSize);
+    plugin.prepareToPlay (sampleRate, maximumBlockSize);
+}
+
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
 }
 
 juce::String describeForHumans()
