@@ -26,10 +26,7 @@ TEST (ConcurrencyStress, audioKeepsRunningWhileStatesRequestsAndDrainsArriveFrom
 {
     TamberloProcessor source;
     source.prepareToPlay (48000.0, 256);
-    source.engine.targetProfile = uniformProfile (1.5f, 4);
-    source.engine.bleedProfile = uniformProfile (-0.5f, 2);
-    source.engine.learnedMin = -30.0f;
-    source.engine.learnedMax = -12.0f;
+    setLearnedState (source, uniformProfile (1.5f, 4), uniformProfile (-0.5f, 2), -30.0f, -12.0f);
     processSilence (source);
     const auto blob = saveState (source);
 

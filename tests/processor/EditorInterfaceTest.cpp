@@ -33,9 +33,7 @@ TEST (EditorRequests, clearTargetResetsThePublishedRangeInTheSameBlock)
 {
     TamberloProcessor p;
     p.prepareToPlay (48000.0, 512);
-    p.engine.targetProfile = uniformProfile (2.0f, 3);
-    p.engine.learnedMin = -20.0f;
-    p.engine.learnedMax = -18.0f;
+    setLearnedState (p, uniformProfile (2.0f, 3), {}, -20.0f, -18.0f);
     processSilence (p);
     ASSERT_EQ (p.publishedTarget.count.load(), 3);
     ASSERT_FLOAT_EQ (p.publishedLearnedMin.load(), -20.0f);
@@ -75,10 +73,7 @@ TEST (EditorRequests, clearBleedKeepsTheTargetAndTheRange)
 {
     TamberloProcessor p;
     p.prepareToPlay (48000.0, 512);
-    p.engine.targetProfile = uniformProfile (1.0f, 2);
-    p.engine.bleedProfile = uniformProfile (-1.0f, 4);
-    p.engine.learnedMin = -12.0f;
-    p.engine.learnedMax = -6.0f;
+    setLearnedState (p, uniformProfile (1.0f, 2), uniformProfile (-1.0f, 4), -12.0f, -6.0f);
     p.clearBleedRequested = true;
     processSilence (p);
 

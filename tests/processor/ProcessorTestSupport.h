@@ -39,6 +39,16 @@ inline SoundProfile uniformProfile (float meanValue, int count)
     return profile;
 }
 
+/** Gives the engine a learned state, as if hits had been learned; the next block publishes it. */
+inline void setLearnedState (TamberloProcessor& p, const SoundProfile& target, const SoundProfile& bleed,
+                             float learnedMin, float learnedMax)
+{
+    p.engine.targetProfile = target;
+    p.engine.bleedProfile = bleed;
+    p.engine.learnedMin = learnedMin;
+    p.engine.learnedMax = learnedMax;
+}
+
 inline juce::MemoryBlock saveState (TamberloProcessor& p)
 {
     juce::MemoryBlock block;

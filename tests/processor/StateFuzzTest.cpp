@@ -121,11 +121,11 @@ TEST (StateFuzz, randomAndMutatedBlobsNeverCrashAndInvalidOnesChangeNothing)
 {
     TamberloProcessor source;
     source.prepareToPlay (48000.0, 512);
+    SoundProfile target;
     for (int i = 0; i < numBands; ++i)
-        source.engine.targetProfile.sum[(size_t) i] = (float) i;
-    source.engine.targetProfile.count = 2;
-    source.engine.learnedMin = -20.0f;
-    source.engine.learnedMax = -5.0f;
+        target.sum[(size_t) i] = (float) i;
+    target.count = 2;
+    setLearnedState (source, target, {}, -20.0f, -5.0f);
     processSilence (source);
     const auto valid = saveState (source);
 

@@ -11,11 +11,11 @@ namespace
     void learnThreeTargetHits (TamberloProcessor& p)
     {
         p.prepareToPlay (48000.0, 512);
+        SoundProfile target;
         for (int i = 0; i < numBands; ++i)
-            p.engine.targetProfile.sum[(size_t) i] = 3.0f * ((float) i - 12.0f) * 0.5f;
-        p.engine.targetProfile.count = 3;
-        p.engine.learnedMin = -21.5f;
-        p.engine.learnedMax = -9.25f;
+            target.sum[(size_t) i] = 3.0f * ((float) i - 12.0f) * 0.5f;
+        target.count = 3;
+        setLearnedState (p, target, {}, -21.5f, -9.25f);
         processSilence (p);
     }
 
