@@ -9,7 +9,7 @@
 #include "HitDetector.h"
 #include "MidiScheduler.h"
 #include "SoundProfile.h"
-#include "SpectralAnalyser.h"
+#include "BandAnalyser.h"
 
 #include <cstdint>
 #include <vector>
@@ -52,7 +52,7 @@ public:
 
     // Read-only views for tests and tools.
     int64_t getSampleCounter() const noexcept { return sampleCounter; }
-    const SpectralAnalyser& getAnalyser() const noexcept { return analyser; }
+    const BandAnalyser& getAnalyser() const noexcept { return analyser; }
     const HitDetector& getDetector() const noexcept { return detector; }
     const MidiScheduler& getMidi() const noexcept { return midi; }
     const Gate& getGate() const noexcept { return gate; }
@@ -83,7 +83,7 @@ private:
 
     std::vector<float> monoRing;
     int64_t monoMask = 0;
-    SpectralAnalyser analyser;
+    BandAnalyser analyser;
 
     MidiScheduler midi;
 

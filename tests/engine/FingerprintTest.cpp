@@ -2,7 +2,7 @@
 
 #include "engine/Fft.h"
 #include "engine/Fingerprint.h"
-#include "engine/SpectralAnalyser.h"
+#include "engine/BandAnalyser.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@ namespace
 {
     Fingerprint fingerprintOf (const Signal& frame, double rate = 48000.0, int fftSize = 512, int preOnset = 32)
     {
-        SpectralAnalyser analyser;
+        BandAnalyser analyser;
         analyser.prepare (rate, fftSize, preOnset);
         return analyser.computeFeatures (frame.data(), (int64_t) frame.size() - 1, 0);
     }
@@ -78,7 +78,7 @@ TEST (Fingerprint, bandTablesSpanFortyHertzToTheTopInLogSteps)
 
     for (const auto c : cases)
     {
-        SpectralAnalyser analyser;
+        BandAnalyser analyser;
         analyser.prepare (c.rate, 512 * TriggerEngine::rateFactorFor (c.rate), 32 * TriggerEngine::rateFactorFor (c.rate));
         SCOPED_TRACE (::testing::Message() << c.rate << " Hz, band " << c.band);
         EXPECT_EQ (analyser.bandStart[(size_t) c.band], c.start);
@@ -92,7 +92,7 @@ TEST (Fingerprint, bandTablesSpanFortyHertzToTheTopInLogSteps)
     struct Narrow { double rate; std::vector<int> bands; };
     for (const auto& n : { Narrow { 48000, { 0, 1, 2, 4, 5 } }, Narrow { 44100, { 0, 1, 2, 4, 6 } } })
     {
-        SpectralAnalyser analyser;
+        BandAnalyser analyser;
         analyser.prepare (n.rate, 512, 32);
         std::vector<int> narrow;
         for (int b = 0; b < numBands; ++b)
@@ -104,7 +104,7 @@ TEST (Fingerprint, bandTablesSpanFortyHertzToTheTopInLogSteps)
 
 TEST (Fingerprint, theWindowRisesAroundTheOnsetAndFallsToZeroAtTheEnd)
 {
-    SpectralAnalyser analyser;
+    BandAnalyser analyser;
     analyser.prepare (48000.0, 512, 32);
     const auto& w = analyser.getWindow();
     EXPECT_EQ (w[0], 0.0f);

@@ -66,7 +66,7 @@ TEST (HitDecision, aTriggeredHitReportsItsTimeLevelVelocityMatchesAndFingerprint
     EXPECT_GE (e.bleedMatch, 0.0f);
     EXPECT_LT (e.bleedMatch, 50.0f);
 
-    SpectralAnalyser analyser;
+    BandAnalyser analyser;
     analyser.prepare (48000.0, 512, 32);
     const auto expected = analyser.computeFeatures (signal.data() + onset - 32, 511, 0);
     for (int b = 0; b < numBands; ++b)

@@ -1,4 +1,4 @@
-#include "SpectralAnalyser.h"
+#include "BandAnalyser.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 namespace tamberlo
 {
 
-void SpectralAnalyser::prepare (double sampleRate, int newFftSize, int preOnsetSamples)
+void BandAnalyser::prepare (double sampleRate, int newFftSize, int preOnsetSamples)
 {
     fftSize = newFftSize;
     fft.prepare (fftSize);
@@ -37,7 +37,7 @@ void SpectralAnalyser::prepare (double sampleRate, int newFftSize, int preOnsetS
     }
 }
 
-Fingerprint SpectralAnalyser::computeFeatures (const float* ring, int64_t ringMask, int64_t frameStart) noexcept
+Fingerprint BandAnalyser::computeFeatures (const float* ring, int64_t ringMask, int64_t frameStart) noexcept
 {
     for (int i = 0; i < fftSize; ++i)
         windowed[(size_t) i] = ring[(frameStart + i) & ringMask] * window[(size_t) i];

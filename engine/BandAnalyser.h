@@ -12,7 +12,7 @@ namespace tamberlo
 
 /** Computes the 24-band fingerprint of a hit's analysis frame: window, power spectrum,
     log-spaced bands from 40 Hz to min(0.45·rate, 16 kHz), 60 dB floor, mean removed. */
-class SpectralAnalyser
+class BandAnalyser
 {
 public:
     /** Builds the window, the FFT and the band tables; allocates. */
