@@ -1,32 +1,115 @@
 #include "CachedLayer.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamberlo
 {
 
-void CachedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area)
+namespace
+{
+    constexpr int bandHeight = 8;  // device rows scanned together for the drawn parts of a layer
+    constexpr int minGap = 16;     // transparent runs shorter than this are blitted rather than split
+
+    /** The drawn parts of a layer as pieces of its image: bands of rows, split where a long transparent
+        run crosses the whole band, with equal neighbours merged. A mostly empty overlay then blends only
+        the pixels it covers. */
+    std::vector<CachedLayer::Piece> findDrawnPieces (const juce::Image& image)
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        std::vector<CachedLayer::Piece> pieces;
+        std::vector<bool> used ((size_t) image.getWidth());
+
+        for (int top = 0; top < image.getHeight(); top += bandHeight)
+        {
+            const auto bottom = std::min (top + bandHeight, image.getHeight());
+            std::fill (used.begin(), used.end(), false);
+
+            for (int y = top; y < bottom; ++y)
+                for (int x = 0; x < image.getWidth(); ++x)
+                    if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                        used[(size_t) x] = true;
+
+            std::vector<juce::Rectangle<int>> band;
+            for (int x = 0; x < image.getWidth();)
+            {
+                if (! used[(size_t) x]) { ++x; continue; }
+
+                auto end = x + 1, lastUsed = x;
+                for (; end < image.getWidth() && end - lastUsed < minGap; ++end)
+                    if (used[(size_t) end])
+                        lastUsed = end;
+
+                band.push_back ({ x, top, lastUsed + 1 - x, bottom - top });
+                x = lastUsed + 1;
+            }
+
+            for (auto& r : band)
+            {
+                // Extend the piece above when the band repeats its columns.
+                auto above = std::find_if (pieces.begin(), pieces.end(), [&] (const CachedLayer::Piece& p)
+                {
+                    return p.area.getBottom() == top && p.area.getX() == r.getX() && p.area.getWidth() == r.getWidth();
+                });
+
+                if (above != pieces.end())
+                    above->area.setBottom (bottom);
+                else
+                    pieces.push_back ({ {}, r });
+            }
+
+        }
+
+        for (auto& p : pieces)
+            p.image = image.getClippedImage (p.area);
+
+        return pieces;
+    }
+}
+
+const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale)
 {
     if (area.isEmpty())
-        return;
-
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    {
+        image = {};
+        pieces.clear();
+        cachedArea = {};
+        return image;
+    }
 
     if (area.getWidth() != cachedArea.getWidth() || area.getHeight() != cachedArea.getHeight()
         || ! juce::exactlyEqual (scale, cachedScale) || ! image.isValid())
     {
         // Rendered at the device resolution, so a scaled editor stays sharp.
-        image = juce::Image (juce::Image::ARGB, (int) std::ceil ((float) area.getWidth() * scale),
-                             (int) std::ceil ((float) area.getHeight() * scale), true, juce::SoftwareImageType());
-        juce::Graphics layer (image);
-        layer.addTransform (juce::AffineTransform::scale (scale));
-        draw (layer, area.withZeroOrigin().toFloat());
+        image = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) area.getWidth() * scale)),
+                             std::max (1, (int) std::ceil ((float) area.getHeight() * scale)), true, juce::SoftwareImageType());
+        {
+            juce::Graphics layer (image);
+            layer.addTransform (juce::AffineTransform::scale (scale));
+            draw (layer, area.withZeroOrigin().toFloat());
+        }
+        pieces = findDrawnPieces (image);
         cachedArea = area;
         cachedScale = scale;
     }
 
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale)
-                                       .translated ((float) area.getX(), (float) area.getY()));
+    return image;
+}
+
+void CachedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (! getImage (area, scale).isValid())
+        return;
+
+    // The pieces are at the device resolution already: plain blits on whole device pixels.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+
+    for (const auto& piece : pieces)
+        g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.area.getX(), (float) piece.area.getY())
+                                                 .scaled (1.0f / scale)
+                                                 .translated ((float) area.getX(), (float) area.getY()));
 }
 
 } // namespace tamberlo

@@ -3,6 +3,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
+#include <vector>
 
 namespace tamberlo
 {
@@ -14,14 +15,26 @@ class CachedLayer
 public:
     using Draw = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
+    /** A drawn part of the layer: a window on its image and where it lies, in device pixels of the image. */
+    struct Piece
+    {
+        juce::Image image;
+        juce::Rectangle<int> area;
+    };
+
     explicit CachedLayer (Draw drawToCache) : draw (std::move (drawToCache)) {}
 
     /** Paints the layer over area, re-rendering it only when the area or the pixel scale changed. */
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
 
+    /** The layer rendered for an area of this size at a device pixel scale (re-rendered only when either
+        changed), for a caller that composes its own picture on it; invalid for an empty area. */
+    const juce::Image& getImage (juce::Rectangle<int> area, float scale);
+
 private:
     Draw draw;
     juce::Image image;
+    std::vector<Piece> pieces;
     juce::Rectangle<int> cachedArea;
     float cachedScale = 0.0f;
 };

@@ -7,17 +7,15 @@ namespace tamberlo
 
 namespace
 {
-    constexpr size_t maxSprites = 1024; // every velocity in every marker colour fits
+    constexpr size_t maxSprites = 2048; // every badge, cross, dashed line and label of a busy display fits
 }
 
-void SpriteCache::draw (juce::Graphics& g, juce::Point<float> topLeft, const juce::String& key,
-                        juce::Point<float> size, const Render& render)
+const juce::Image& SpriteCache::get (uint64_t key, juce::Point<float> size, float scale, const Render& render)
 {
-    const auto deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    if (! juce::exactlyEqual (deviceScale, scale) || images.size() >= maxSprites)
+    if (! juce::exactlyEqual (scale, cachedScale) || images.size() >= maxSprites)
     {
         images.clear();
-        scale = deviceScale;
+        cachedScale = scale;
     }
 
     auto& image = images[key];
@@ -30,9 +28,7 @@ void SpriteCache::draw (juce::Graphics& g, juce::Point<float> topLeft, const juc
         render (sprite);
     }
 
-    // Snapped to whole device pixels, the blit stays a plain copy instead of a resampling.
-    const auto x = std::round (topLeft.x * scale) / scale, y = std::round (topLeft.y * scale) / scale;
-    g.drawImageTransformed (image, juce::AffineTransform::scale (1.0f / scale).translated (x, y));
+    return image;
 }
 
 } // namespace tamberlo

@@ -2,27 +2,28 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <cstdint>
 #include <functional>
-#include <map>
+#include <unordered_map>
 
 namespace tamberlo
 {
 
-/** Small drawings (hit-marker badges) rendered once per key and pixel scale, then blitted.
-    The waveform may show hundreds of markers and repaints every tick. */
+/** Small drawings (hit-marker badges, crosses, dashed lines, labels) rendered once per key and device pixel
+    scale, then composed by the caller. The waveform may show hundreds of markers and repaints every tick. */
 class SpriteCache
 {
 public:
     using Render = std::function<void (juce::Graphics&)>;
 
-    /** Draws the sprite named key, of the given size, with its top-left corner at the device pixel nearest
-        to topLeft; render paints it in sprite coordinates the first time the key is seen. */
-    void draw (juce::Graphics& g, juce::Point<float> topLeft, const juce::String& key,
-               juce::Point<float> size, const Render& render);
+    /** The sprite named key, of the given logical size, rendered at the device pixel scale; render paints it
+        in sprite coordinates the first time the key is seen at this scale. The caller packs into the key
+        everything the drawing depends on. */
+    const juce::Image& get (uint64_t key, juce::Point<float> size, float scale, const Render& render);
 
 private:
-    std::map<juce::String, juce::Image> images;
-    float scale = 0.0f;
+    std::unordered_map<uint64_t, juce::Image> images;
+    float cachedScale = 0.0f;
 };
 
 } // namespace tamberlo

@@ -5,6 +5,7 @@
 #include "processor/TamberloProcessor.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tamberlo
 {
@@ -18,11 +19,11 @@ namespace
     juce::Font plainFont (float height) { return juce::Font (juce::FontOptions (height)); }
     juce::Font boldPlainFont (float height) { return juce::Font (juce::FontOptions (height, juce::Font::bold)); }
 
-    /** A dashed horizontal or vertical line with butt ends: the rectangles a dashed stroke would give,
-        without building and flattening a stroke path for every marker. */
-    void fillDashedLine (juce::Graphics& g, juce::Line<float> line, float dash, float gap, float thickness)
+    /** The dashes of a horizontal or vertical dashed line with butt ends: the rectangles a dashed stroke
+        would give, without building and flattening a stroke path. */
+    template <typename FillRect>
+    void forEachDash (juce::Line<float> line, float dash, float gap, float thickness, FillRect&& fillRect)
     {
-        juce::RectangleList<float> dashes;
         const bool vertical = juce::exactlyEqual (line.getStartX(), line.getEndX());
         const auto start = vertical ? line.getStartY() : line.getStartX();
         const auto end = vertical ? line.getEndY() : line.getEndX();
@@ -30,72 +31,18 @@ namespace
         for (auto p = start; p < end; p += dash + gap)
         {
             const auto length = std::min (dash, end - p);
-            dashes.addWithoutMerging (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
-                                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
+            fillRect (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
+                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
         }
-
-        g.fillRectList (dashes);
     }
 
-    /** Builds a path through points one pixel column apart, leaving out the inner points of flat runs:
-        the shape is the same, but silent or steady stretches cost one segment instead of hundreds. */
-    class ColumnPath
+    // What a cached sprite shows, in the top byte of its key.
+    enum SpriteKind : uint64_t { noteBadge = 1, rejectionCross, rejectionDashes, matchLabel, thresholdBadge };
+
+    uint64_t spriteKey (SpriteKind kind, juce::Colour colour, int64_t value)
     {
-    public:
-        void startNewSubPath (juce::Point<float> p)
-        {
-            flush();
-            path.startNewSubPath (p);
-            last = p;
-        }
-
-        void lineTo (juce::Point<float> p)
-        {
-            if (hasPending && juce::exactlyEqual (p.y, pending.y) && juce::exactlyEqual (pending.y, last.y))
-            {
-                pending = p;
-                return;
-            }
-
-            flush();
-            pending = p;
-            hasPending = true;
-        }
-
-        juce::Path& finish()
-        {
-            flush();
-            return path;
-        }
-
-    private:
-        void flush()
-        {
-            if (! hasPending)
-                return;
-
-            path.lineTo (pending);
-            last = pending;
-            hasPending = false;
-        }
-
-        juce::Path path;
-        juce::Point<float> last, pending;
-        bool hasPending = false;
-    };
-
-    /** Filled area under a per-column level, dropping to the baseline where a column has no data. */
-    template <typename YOf>
-    juce::Path columnFill (juce::Rectangle<float> plot, float baseline, int count, YOf yOf)
-    {
-        ColumnPath path;
-        path.startNewSubPath ({ plot.getX(), baseline });
-        for (int i = 0; i < count; ++i)
-            path.lineTo ({ plot.getX() + (float) i, yOf (i) });
-        path.lineTo ({ plot.getRight(), baseline });
-        auto& result = path.finish();
-        result.closeSubPath();
-        return std::move (result);
+        const auto packed = (uint64_t) juce::jlimit ((int64_t) 0, (int64_t) 0xFFFFFF, value);
+        return (uint64_t) kind << 56 | (uint64_t) colour.getARGB() << 24 | packed;
     }
 }
 
@@ -105,9 +52,12 @@ WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
       thresholdValue (p.parameters.getRawParameterValue ("threshold")),
       gateEnableValue (p.parameters.getRawParameterValue ("gateEnable")),
       history ((size_t) historySize),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 6.0f); }),
-      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 6.0f); }),
-      percentLabels (plainFont (9.5f), { 34.0f, 12.0f }, juce::Justification::centredLeft)
+      screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
+      {
+          drawScreen (g, area, 6.0f);
+          paintLevelGrid (g, getPlotArea()); // fixed for a size, so cached with the screen
+      }),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 6.0f); })
 {
     setOpaque (true);
 }
@@ -194,6 +144,8 @@ bool WaveformDisplay::isOverThresholdLine (juce::Point<float> p) const noexcept
 }
 
 //==============================================================================
+// Everything that scrolls or changes with the data is composed in one layer on a copy of the cached
+// screen and blitted once; the texts that move or change follow through the graphics context.
 void WaveformDisplay::paint (juce::Graphics& g)
 {
     const auto sampleRate = displaySampleRate (processor);
@@ -203,23 +155,22 @@ void WaveformDisplay::paint (juce::Graphics& g)
     const auto lane = getLaneArea();
     const TimeAxis axis { sampleRate, (double) (lastFrameIndex + 1) * samplesPerFrame,
                           timeSpanSeconds * sampleRate, plot };
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    screen.paint (g, getLocalBounds());
-    paintLevelGrid (g, plot);
-    paintTimeGrid (g, axis, lane);
+    layer.begin (getLocalBounds(), scale, screen.getImage (getLocalBounds(), scale));
+    paintTimeGrid (axis, lane);
     aggregate (samplesPerFrame, axis);
-
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (plot.getSmallestIntegerContainer());
-        paintTraces (g, plot);
-    }
+    paintTraces (plot);
 
     if (thresholdValue != nullptr)
-        paintThreshold (g, plot, threshold);
+        paintThreshold (plot, threshold);
 
-    paintGateLane (g, plot, lane);
-    paintHits (g, axis);
+    paintGateLane (plot, lane);
+    paintHits (axis);
+    layer.paint (g);
+
+    paintTimeLabels (g, axis, lane);
+    paintLaneLabel (g, lane);
     paintLegend (g, plot);
 
     if (frozen)
@@ -260,31 +211,41 @@ void WaveformDisplay::paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> 
     }
 }
 
-void WaveformDisplay::paintTimeGrid (juce::Graphics& g, const TimeAxis& axis, juce::Rectangle<float> lane) const
+template <typename Visit>
+void WaveformDisplay::forEachGridTime (const TimeAxis& axis, Visit&& visit) const
 {
     const auto span = timeSpanSeconds;
     const double step = span > 5.0 ? 1.0 : (span > 1.5 ? 0.5 : 0.25);
     const auto start = (axis.now - axis.spanSamples) / axis.sampleRate;
-    const auto plot = axis.plot;
-
-    g.setFont (plainFont (10.0f));
 
     // Grid times count from the engine's last reset, so the labels scroll with the signal.
     for (auto t = std::ceil (start / step) * step; t * axis.sampleRate <= axis.now; t += step)
+        visit (t, axis.toX (t * axis.sampleRate));
+}
+
+void WaveformDisplay::paintTimeGrid (const TimeAxis& axis, juce::Rectangle<float> lane)
+{
+    const auto plot = axis.plot;
+    if (lane.getBottom() <= plot.getY())
+        return;
+
+    // The lines cross the plot and the lane.
+    forEachGridTime (axis, [&] (double, float x)
     {
-        const auto x = axis.toX (t * axis.sampleRate);
+        layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY() }, Palette::grid.withAlpha (0.6f));
+    });
+}
 
-        if (lane.getBottom() > plot.getY())
-        {
-            g.setColour (Palette::grid.withAlpha (0.6f));
-            g.fillRect ((float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY());
-        }
+void WaveformDisplay::paintTimeLabels (juce::Graphics& g, const TimeAxis& axis, juce::Rectangle<float> lane) const
+{
+    g.setFont (plainFont (10.0f));
+    g.setColour (Palette::textDim.withAlpha (0.7f));
 
-        g.setColour (Palette::textDim.withAlpha (0.7f));
-        g.drawText (juce::String (t, 2) + "s",
-                    juce::Rectangle<int> ((int) x - 25, (int) lane.getBottom() + 2, 50, 14),
+    forEachGridTime (axis, [&] (double t, float x)
+    {
+        g.drawText (juce::String (t, 2) + "s", juce::Rectangle<int> ((int) x - 25, (int) lane.getBottom() + 2, 50, 14),
                     juce::Justification::centred, true);
-    }
+    });
 }
 
 void WaveformDisplay::aggregate (int samplesPerFrame, const TimeAxis& axis)
@@ -322,102 +283,92 @@ void WaveformDisplay::aggregate (int samplesPerFrame, const TimeAxis& axis)
     }
 }
 
-void WaveformDisplay::paintTraces (juce::Graphics& g, juce::Rectangle<float> plot) const
+void WaveformDisplay::paintTraces (juce::Rectangle<float> plot)
 {
-    const auto count = (int) columns.input.size();
+    const auto count = columns.input.size();
     const auto bottom = plot.getBottom();
+    layer.clipTo (plot.getSmallestIntegerContainer());
 
-    auto levelY = [&] (const std::vector<float>& levels)
+    const auto traceOf = [&] (const std::vector<float>& values, float missing, auto toY) -> const std::vector<float>&
     {
-        return [&, bottom] (int i) { return columns.hasData[(size_t) i] ? dbToY (gainToDb (levels[(size_t) i])) : bottom; };
+        columns.y.resize (count);
+        for (size_t i = 0; i < count; ++i)
+            columns.y[i] = columns.hasData[i] ? toY (values[i]) : missing;
+        return columns.y;
     };
+    const auto levelY = [this] (float gain) { return dbToY (gainToDb (gain)); };
+    const auto gap = std::numeric_limits<float>::quiet_NaN();
 
-    g.setColour (Palette::slate.withAlpha (0.45f));
-    g.fillPath (columnFill (plot, bottom, count, levelY (columns.input)));
-
-    g.setGradientFill (juce::ColourGradient::vertical (Palette::teal.withAlpha (0.55f), plot.getY(),
-                                                       Palette::teal.withAlpha (0.12f), bottom));
-    g.fillPath (columnFill (plot, bottom, count, levelY (columns.output)));
+    layer.fillToBaseline (traceOf (columns.input, bottom, levelY), plot.getX(), plot.getRight(), bottom, true,
+                           Palette::slate.withAlpha (0.45f));
+    layer.fillToBaseline (traceOf (columns.output, bottom, levelY), plot.getX(), plot.getRight(), bottom, true,
+                           juce::ColourGradient::vertical (Palette::teal.withAlpha (0.55f), plot.getY(),
+                                                           Palette::teal.withAlpha (0.12f), bottom));
 
     // Lines break where frames are missing instead of bridging the gap.
-    auto strokeLine = [&] (auto valueToY, juce::Colour colour, float thickness)
-    {
-        ColumnPath path;
-        bool drawing = false;
-        for (int i = 0; i < count; ++i)
-        {
-            if (! columns.hasData[(size_t) i])
-            {
-                drawing = false;
-                continue;
-            }
+    layer.strokeTrace (traceOf (columns.detection, gap, levelY), plot.getX(), 1.2f, Palette::yellow.withAlpha (0.85f));
+    layer.strokeTrace (traceOf (columns.threshold, gap, [this] (float db) { return dbToY (db); }), plot.getX(), 1.0f,
+                        Palette::orange.withAlpha (0.8f));
 
-            const juce::Point<float> point (plot.getX() + (float) i, valueToY ((size_t) i));
-            if (drawing)
-                path.lineTo (point);
-            else
-                path.startNewSubPath (point);
-            drawing = true;
-        }
+    // Gain reduction hangs from the top: 24 dB fills the top 30 % of the plot; an empty column counts as 0.
+    const auto reductionY = [plot] (float db) { return plot.getY() + plot.getHeight() * juce::jlimit (0.0f, 1.0f, db / 24.0f) * 0.3f; };
+    layer.fillToBaseline (traceOf (columns.gainReduction, plot.getY(), reductionY), plot.getX(), plot.getRight(),
+                           plot.getY(), false, Palette::red.withAlpha (0.35f));
 
-        g.setColour (colour);
-        g.strokePath (path.finish(), juce::PathStrokeType (thickness, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
-    };
-
-    strokeLine ([&] (size_t i) { return dbToY (gainToDb (columns.detection[i])); }, Palette::yellow.withAlpha (0.85f), 1.2f);
-    strokeLine ([&] (size_t i) { return dbToY (columns.threshold[i]); }, Palette::orange.withAlpha (0.8f), 1.0f);
-
-    // Gain reduction hangs from the top: 24 dB fills the top 30 % of the plot.
-    g.setColour (Palette::red.withAlpha (0.35f));
-    g.fillPath (columnFill (plot, plot.getY(), count, [&] (int i)
-    {
-        return plot.getY() + plot.getHeight() * juce::jlimit (0.0f, 1.0f, columns.gainReduction[(size_t) i] / 24.0f) * 0.3f;
-    }));
+    layer.resetClip();
 }
 
-void WaveformDisplay::paintThreshold (juce::Graphics& g, juce::Rectangle<float> plot, float threshold) const
+void WaveformDisplay::paintThreshold (juce::Rectangle<float> plot, float threshold)
 {
     const auto y = dbToY (threshold);
-
-    g.setColour (Palette::orange.withAlpha (hoveringThreshold || draggingThreshold ? 1.0f : 0.85f));
-    fillDashedLine (g, { plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f);
+    const auto lineColour = Palette::orange.withAlpha (hoveringThreshold || draggingThreshold ? 1.0f : 0.85f);
+    forEachDash ({ plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f,
+                 [&] (juce::Rectangle<float> dash) { layer.fillRect (dash, lineColour); });
 
     // The badge shows the parameter's own value even when the line sits clamped at an edge.
-    const juce::Rectangle<float> badge (plot.getX() + 4.0f, y - 18.0f, 92.0f, 15.0f);
-    g.setColour (Palette::orange.withAlpha (0.9f));
-    g.fillRoundedRectangle (badge, 3.0f);
-    g.setColour (Palette::background);
-    g.setFont (boldPlainFont (10.5f));
-    g.drawText ("THR " + juce::String (threshold, 1) + " dB", badge, juce::Justification::centred, true);
+    const auto text = "THR " + juce::String (threshold, 1) + " dB";
+    const juce::Rectangle<float> badge (92.0f, 15.0f);
+    const auto key = spriteKey (thresholdBadge, Palette::orange, (int64_t) std::llround (threshold * 10.0f) + 0x800000);
+    layer.drawImage (sprites.get (key, { badge.getWidth(), badge.getHeight() }, layer.getScale(), [&] (juce::Graphics& sprite)
+    {
+        sprite.setColour (Palette::orange.withAlpha (0.9f));
+        sprite.fillRoundedRectangle (badge, 3.0f);
+        sprite.setColour (Palette::background);
+        sprite.setFont (boldPlainFont (10.5f));
+        sprite.drawText (text, badge, juce::Justification::centred, true);
+    }), { plot.getX() + 4.0f, y - 18.0f });
 }
 
-void WaveformDisplay::paintGateLane (juce::Graphics& g, juce::Rectangle<float> plot, juce::Rectangle<float> lane) const
+void WaveformDisplay::paintGateLane (juce::Rectangle<float> plot, juce::Rectangle<float> lane)
 {
-    g.setColour (Palette::panel);
-    g.fillRect (lane);
+    layer.fillRect (lane, Palette::panel);
 
-    const bool enabled = isGateEnabled();
-    if (enabled)
+    if (isGateEnabled())
     {
-        const auto count = (int) columns.gate.size();
-        g.setColour (Palette::teal.withAlpha ((juce::uint8) 0x80));
-        g.fillPath (columnFill (plot, lane.getBottom(), count, [&] (int i)
-        {
-            const auto gain = columns.hasData[(size_t) i] ? columns.gate[(size_t) i] : 0.0f;
-            return lane.getBottom() - gain * laneHeight;
-        }));
-    }
+        // An open gate (gain 1) fills the lane, a closed one leaves it empty, and so does a missing frame.
+        columns.y.resize (columns.gate.size());
+        for (size_t i = 0; i < columns.gate.size(); ++i)
+            columns.y[i] = lane.getBottom() - (columns.hasData[i] ? columns.gate[i] : 0.0f) * laneHeight;
 
+        layer.fillToBaseline (columns.y, plot.getX(), plot.getRight(), lane.getBottom(), true,
+                              Palette::teal.withAlpha ((juce::uint8) 0x80));
+    }
+}
+
+void WaveformDisplay::paintLaneLabel (juce::Graphics& g, juce::Rectangle<float> lane) const
+{
     g.setColour (Palette::textDim);
     g.setFont (boldPlainFont (9.5f));
-    g.drawText (enabled ? "GATE" : "GATE OFF", juce::Rectangle<int> (0, (int) lane.getY(), 31, 14),
+    g.drawText (isGateEnabled() ? "GATE" : "GATE OFF", juce::Rectangle<int> (0, (int) lane.getY(), 31, 14),
                 juce::Justification::centredRight, true);
 }
 
-void WaveformDisplay::paintHits (juce::Graphics& g, const TimeAxis& axis)
+void WaveformDisplay::paintHits (const TimeAxis& axis)
 {
     const auto plot = axis.plot;
     const auto oldest = axis.now - axis.spanSamples - axis.sampleRate;
+    const auto scale = layer.getScale();
+    const auto dashLength = plot.getBottom() - (plot.getY() + 14.0f);
 
     while (! hits.empty() && (double) hits.front().time < oldest)
         hits.pop_front();
@@ -436,37 +387,52 @@ void WaveformDisplay::paintHits (juce::Graphics& g, const TimeAxis& axis)
             const auto colour = outcome == HitOutcome::learnedTarget ? Palette::violet : velocityColour (hit.velocity);
             const auto top = plot.getBottom() - (float) hit.velocity / 127.0f * plot.getHeight();
 
-            g.setColour (colour.withAlpha ((juce::uint8) 0x59));
-            g.fillRect ((float) (int) x, plot.getY(), 1.0f, plot.getHeight());
-            g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
-            g.fillRect (x - 1.0f, top, 2.0f, plot.getBottom() - top);
+            layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, plot.getHeight() }, colour.withAlpha ((juce::uint8) 0x59));
+            layer.fillRect ({ x - 1.0f, top, 2.0f, plot.getBottom() - top }, colour.withAlpha ((juce::uint8) 0xE6));
 
-            const auto text = isTest ? juce::String ("T") : juce::String (hit.velocity);
-            markers.draw (g, { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f },
-                          "badge " + colour.toString() + " " + text, { 26.0f, 15.0f }, [&] (juce::Graphics& sprite)
+            const auto key = spriteKey (noteBadge, colour, isTest ? 0x1000 : hit.velocity);
+            layer.drawImage (sprites.get (key, { 26.0f, 15.0f }, scale, [&] (juce::Graphics& sprite)
             {
-                const juce::Rectangle<float> badge (0.0f, 0.0f, 26.0f, 15.0f);
+                const juce::Rectangle<float> badge (26.0f, 15.0f);
                 sprite.setColour (colour);
                 sprite.fillRoundedRectangle (badge, 3.0f);
                 sprite.setColour (Palette::background);
                 sprite.setFont (boldPlainFont (10.5f));
-                sprite.drawText (text, badge, juce::Justification::centred, true);
-            });
+                sprite.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
+            }), { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f });
             continue;
         }
 
         const auto colour = outcome == HitOutcome::learnedBleed ? Palette::violet : Palette::red;
-        g.setColour (colour.withAlpha ((juce::uint8) 0x80));
-        fillDashedLine (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
 
-        g.setColour (colour);
-        g.drawLine (x - 4.0f, plot.getY() + 4.0f, x + 4.0f, plot.getY() + 12.0f, 1.8f);
-        g.drawLine (x - 4.0f, plot.getY() + 12.0f, x + 4.0f, plot.getY() + 4.0f, 1.8f);
+        if (dashLength > 0.0f)
+        {
+            const auto key = spriteKey (rejectionDashes, colour, (int64_t) (dashLength * 16.0f));
+            layer.drawImage (sprites.get (key, { 1.0f, dashLength }, scale, [&] (juce::Graphics& sprite)
+            {
+                sprite.setColour (colour.withAlpha ((juce::uint8) 0x80));
+                forEachDash ({ 0.5f, 0.0f, 0.5f, dashLength }, 3.0f, 3.0f, 1.0f,
+                             [&] (juce::Rectangle<float> dash) { sprite.fillRect (dash); });
+            }), { x - 0.5f, plot.getY() + 14.0f });
+        }
+
+        layer.drawImage (sprites.get (spriteKey (rejectionCross, colour, 0), { 12.0f, 12.0f }, scale, [&] (juce::Graphics& sprite)
+        {
+            sprite.setColour (colour);
+            sprite.drawLine (2.0f, 2.0f, 10.0f, 10.0f, 1.8f);
+            sprite.drawLine (2.0f, 10.0f, 10.0f, 2.0f, 1.8f);
+        }), { x - 6.0f, plot.getY() + 2.0f });
 
         if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
         {
-            percentLabels.draw (g, juce::String (juce::roundToInt (hit.targetMatch)) + "%",
-                                { (float) ((int) x + 5), (float) ((int) (plot.getY() + 8.0f) - 6) });
+            const auto percent = juce::roundToInt (hit.targetMatch);
+            layer.drawImage (sprites.get (spriteKey (matchLabel, colour, percent), { 34.0f, 12.0f }, scale, [&] (juce::Graphics& sprite)
+            {
+                sprite.setColour (colour);
+                sprite.setFont (plainFont (9.5f));
+                sprite.drawText (juce::String (percent) + "%", juce::Rectangle<float> (34.0f, 12.0f),
+                                 juce::Justification::centredLeft, true);
+            }), { (float) ((int) x + 5), (float) ((int) (plot.getY() + 8.0f) - 6) });
         }
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "CachedLayer.h"
-#include "LabelCache.h"
+#include "RasterLayer.h"
 #include "SpriteCache.h"
 #include "engine/Telemetry.h"
 
@@ -76,16 +76,25 @@ private:
     {
         std::vector<float> input, output, detection, threshold, gate, gainReduction;
         std::vector<bool> hasData;
+        std::vector<float> y; // one trace's positions at a time, for the raster
     };
 
     float currentThreshold() const noexcept;
     void aggregate (int samplesPerFrame, const TimeAxis& axis);
+    template <typename Visit>
+    void forEachGridTime (const TimeAxis&, Visit&& visit) const;
+
+    // Into the layer, in this order.
+    void paintTimeGrid (const TimeAxis&, juce::Rectangle<float> lane);
+    void paintTraces (juce::Rectangle<float> plot);
+    void paintThreshold (juce::Rectangle<float> plot, float threshold);
+    void paintGateLane (juce::Rectangle<float> plot, juce::Rectangle<float> lane);
+    void paintHits (const TimeAxis&);
+
+    // Through the graphics context: fixed or changing texts.
     void paintLevelGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
-    void paintTimeGrid (juce::Graphics&, const TimeAxis&, juce::Rectangle<float> lane) const;
-    void paintTraces (juce::Graphics&, juce::Rectangle<float> plot) const;
-    void paintThreshold (juce::Graphics&, juce::Rectangle<float> plot, float threshold) const;
-    void paintGateLane (juce::Graphics&, juce::Rectangle<float> plot, juce::Rectangle<float> lane) const;
-    void paintHits (juce::Graphics&, const TimeAxis&);
+    void paintTimeLabels (juce::Graphics&, const TimeAxis&, juce::Rectangle<float> lane) const;
+    void paintLaneLabel (juce::Graphics&, juce::Rectangle<float> lane) const;
     void paintLegend (juce::Graphics&, juce::Rectangle<float> plot) const;
     bool isGateEnabled() const noexcept;
 
@@ -99,10 +108,11 @@ private:
     std::deque<HitEvent> hits;
     Columns columns;
 
-    // Repainted every tick: the glass, the marker badges and the match texts come from caches.
+    // Repainted every tick: the screen with its level grid, the glass and the marker parts come from
+    // caches, and the picture is composed in one layer.
     CachedLayer screen, glass;
-    SpriteCache markers;
-    LabelCache percentLabels;
+    SpriteCache sprites;
+    RasterLayer layer;
 
     bool draggingThreshold = false;
     bool hoveringThreshold = false;
