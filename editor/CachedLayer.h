@@ -31,6 +31,9 @@ public:
         changed), for a caller that composes its own picture on it; invalid for an empty area. */
     const juce::Image& getImage (juce::Rectangle<int> area, float scale);
 
+    /** The drawn parts of the image that getImage last gave. */
+    const std::vector<Piece>& getPieces() const noexcept { return pieces; }
+
 private:
     Draw draw;
     juce::Image image;

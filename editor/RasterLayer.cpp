@@ -5,6 +5,10 @@
 #include <cmath>
 #include <cstring>
 
+#if defined (__SSE2__)
+ #include <emmintrin.h>
+#endif
+
 namespace tamberlo
 {
 
@@ -23,26 +27,53 @@ namespace
         return (uint16_t) (std::max (0.0f, std::min (share, 1.0f)) * 256.0f + 0.5f);
     }
 
-    // The row blenders work on the bytes of premultiplied pixels in 16-bit arithmetic, without branches,
-    // so that the compiler turns them into vector code: the waveform blends about a million pixels a paint.
+    // The row blenders work on the bytes of premultiplied pixels in 16-bit arithmetic: the waveform blends
+    // about a million pixels a paint, so four at a time where SSE2 is there (every x86-64), and the same
+    // arithmetic one at a time elsewhere and for the remainder.
     constexpr int alphaByte = 3; // PixelARGB's byte order in memory is B, G, R, A
+
+    forcedinline void blendOne (uint8_t* d, const uint8_t* c, uint16_t weight) noexcept
+    {
+        const auto keep = (uint16_t) (256 - ((uint16_t) (c[alphaByte] * weight) >> 8));
+        for (int k = 0; k < 4; ++k)
+            d[k] = (uint8_t) (((uint16_t) (c[k] * weight) >> 8) + ((uint16_t) (d[k] * keep) >> 8));
+    }
+
+   #if defined (__SSE2__)
+    /** Two pixels' channels as 16-bit lanes, weighted colour over destination. */
+    forcedinline __m128i blendTwo (__m128i destination, __m128i colour, __m128i weights) noexcept
+    {
+        const auto source = _mm_srli_epi16 (_mm_mullo_epi16 (colour, weights), 8);
+        const auto alpha = _mm_shufflehi_epi16 (_mm_shufflelo_epi16 (source, 0xFF), 0xFF);
+        const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
+        return _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (destination, keep), 8));
+    }
+   #endif
 
     /** dest[i] = colour weighted by weights[i] (0...256), over dest[i]. */
     void blendRow (juce::PixelARGB* dest, const uint16_t* weights, int count, juce::PixelARGB colour) noexcept
     {
         auto* d = reinterpret_cast<uint8_t*> (dest);
         const auto* c = reinterpret_cast<const uint8_t*> (&colour);
-        const uint16_t c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        int i = 0;
 
-        for (int i = 0; i < count; ++i, d += 4)
+       #if defined (__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto colourLanes = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+
+        for (; i + 4 <= count; i += 4, d += 16)
         {
-            const uint16_t w = weights[i];
-            const uint16_t keep = (uint16_t) (256 - ((uint16_t) (c3 * w) >> 8));
-            d[0] = (uint8_t) (((uint16_t) (c0 * w) >> 8) + ((uint16_t) (d[0] * keep) >> 8));
-            d[1] = (uint8_t) (((uint16_t) (c1 * w) >> 8) + ((uint16_t) (d[1] * keep) >> 8));
-            d[2] = (uint8_t) (((uint16_t) (c2 * w) >> 8) + ((uint16_t) (d[2] * keep) >> 8));
-            d[3] = (uint8_t) (((uint16_t) (c3 * w) >> 8) + ((uint16_t) (d[3] * keep) >> 8));
+            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+            const auto w = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (weights + i));
+            const auto pairs = _mm_unpacklo_epi16 (w, w); // w0 w0 w1 w1 w2 w2 w3 w3
+            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), colourLanes, _mm_unpacklo_epi32 (pairs, pairs));
+            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), colourLanes, _mm_unpackhi_epi32 (pairs, pairs));
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
         }
+       #endif
+
+        for (; i < count; ++i, d += 4)
+            blendOne (d, c, weights[i]);
     }
 
     /** dest[i] = colour over dest[i] for a run of pixels; colour is already weighted. */
@@ -50,23 +81,49 @@ namespace
     {
         auto* d = reinterpret_cast<uint8_t*> (dest);
         const auto* c = reinterpret_cast<const uint8_t*> (&colour);
-        const uint16_t keep = (uint16_t) (256 - c[alphaByte]);
+        int i = 0;
 
-        for (int i = 0; i < count * 4; ++i)
-            d[i] = (uint8_t) (c[i & 3] + ((uint16_t) (d[i] * keep) >> 8));
+       #if defined (__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto colourLanes = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+        const auto full = _mm_set1_epi16 (256);
+
+        for (; i + 4 <= count; i += 4, d += 16)
+        {
+            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), colourLanes, full);
+            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), colourLanes, full);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
+        }
+       #endif
+
+        for (; i < count; ++i, d += 4)
+            blendOne (d, c, 256);
     }
 
-    /** dest[i] = source[i] over dest[i], premultiplied pixels. Sprites are mostly opaque or empty. */
+    /** dest[i] = source[i] over dest[i], premultiplied pixels. */
     void blendImageRow (juce::PixelARGB* dest, const juce::PixelARGB* source, int count) noexcept
     {
-        for (int i = 0; i < count; ++i)
+        auto* d = reinterpret_cast<uint8_t*> (dest);
+        const auto* s = reinterpret_cast<const uint8_t*> (source);
+        int i = 0;
+
+       #if defined (__SSE2__)
+        const auto zero = _mm_setzero_si128();
+        const auto full = _mm_set1_epi16 (256);
+
+        for (; i + 4 <= count; i += 4, d += 16, s += 16)
         {
-            const auto alpha = source[i].getAlpha();
-            if (alpha == 255)
-                dest[i] = source[i];
-            else if (alpha != 0)
-                dest[i].blend (source[i]);
+            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+            const auto sprite = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
+            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), _mm_unpacklo_epi8 (sprite, zero), full);
+            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), _mm_unpackhi_epi8 (sprite, zero), full);
+            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
         }
+       #endif
+
+        for (; i < count; ++i, d += 4, s += 4)
+            blendOne (d, s, 256);
     }
 
     juce::PixelARGB weighted (juce::PixelARGB colour, uint16_t weight) noexcept
@@ -111,10 +168,13 @@ void RasterLayer::begin (juce::Rectangle<int> newArea, float newScale, const juc
         partial.assign ((size_t) height + 1, 0.0f);
         fullFrom.assign ((size_t) height + 1, 0.0f);
         rowColours.assign ((size_t) height, {});
-        coverage.assign ((size_t) width * (size_t) height, 0.0f);
+        coverage.assign ((size_t) width * (size_t) height, 0);
         columnTop.assign ((size_t) width, INT_MAX);
         columnSolid.assign ((size_t) width, 0);
         columnOffsets.assign ((size_t) width, 0);
+        rowStarts.assign ((size_t) height + 1, 0);
+        startOrder.assign ((size_t) width, 0);
+        active.reserve ((size_t) width);
         columnShares.assign ((size_t) width * ((size_t) height + 2), 0.0f);
         weights.assign ((size_t) width, 0);
         strokeTop.assign ((size_t) width, INT_MAX);
@@ -200,7 +260,8 @@ void RasterLayer::fillRect (juce::Rectangle<float> r, juce::Colour colour)
             for (int y = y0; y < y1; ++y, pixel += stride)
             {
                 const auto edge = y == y0 || y == y1 - 1;
-                blendRun (pixel, 1, edge ? weighted (source, weightOf (columnShare * share (y, topLeft.y, bottomRight.y))) : inner);
+                const auto weightedColour = edge ? weighted (source, weightOf (columnShare * share (y, topLeft.y, bottomRight.y))) : inner;
+                blendOne (reinterpret_cast<uint8_t*> (pixel), reinterpret_cast<const uint8_t*> (&weightedColour), 256);
             }
         }
         return;
@@ -212,10 +273,10 @@ void RasterLayer::fillRect (juce::Rectangle<float> r, juce::Colour colour)
         auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (y));
 
         if (from > x0)
-            blendRun (line + x0, 1, plan.first);
+            blendOne (reinterpret_cast<uint8_t*> (line + x0), reinterpret_cast<const uint8_t*> (&plan.first), 256);
         blendRun (line + from, to - from, plan.inside);
         if (to < x1 && x1 - 1 >= from)
-            blendRun (line + x1 - 1, 1, plan.last);
+            blendOne (reinterpret_cast<uint8_t*> (line + x1 - 1), reinterpret_cast<const uint8_t*> (&plan.last), 256);
     }
 }
 
@@ -361,29 +422,56 @@ void RasterLayer::fill (const std::vector<float>& ys, float x0, float endX, floa
     }
     finishColumn();
 
-    const auto firstRow = std::max (rowsBegin, *std::min_element (columnTop.begin() + clip.getX(), columnTop.begin() + clip.getRight()));
-    const auto* tops = columnTop.data();
-    const auto* solids = columnSolid.data();
-    const auto* offsets = columnOffsets.data();
-    const auto* shares = columnShares.data();
-    auto* rowWeights = weights.data();
-    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    // Row by row, a column weighs nothing above its top, changes every row through its partly covered rows
+    // and keeps its solid share below them; so each row updates only the columns inside their partial rows,
+    // found by sorting the columns by their top row.
+    std::fill (rowStarts.begin(), rowStarts.end(), 0);
+    for (int c = clip.getX(); c < clip.getRight(); ++c)
+        if (columnTop[(size_t) c] < rowsEnd)
+            ++rowStarts[(size_t) columnTop[(size_t) c] + 1];
+    for (size_t r = 1; r < rowStarts.size(); ++r)
+        rowStarts[r] += rowStarts[r - 1];
+    for (int c = clip.getX(); c < clip.getRight(); ++c)
+        if (columnTop[(size_t) c] < rowsEnd)
+            startOrder[(size_t) rowStarts[(size_t) columnTop[(size_t) c]]++] = c;
+    // rowStarts[r] now ends the columns starting at r, so they begin at rowStarts[r - 1].
 
+    std::fill (weights.begin() + clip.getX(), weights.begin() + clip.getRight(), 0);
+    active.clear();
+    juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
+    const auto solidShare = [&] (int c) { return columnShares[columnOffsets[(size_t) c] + (size_t) (columnSolid[(size_t) c] - columnTop[(size_t) c])]; };
+
+    const auto firstRow = std::max (rowsBegin, *std::min_element (columnTop.begin() + clip.getX(), columnTop.begin() + clip.getRight()));
     for (int r = firstRow; r < rowsEnd; ++r)
     {
-        const auto row = toImageRow (r);
-        const auto rowShare = std::min ((float) r + 1.0f, base) - (float) r;
+        for (auto i = r == 0 ? 0 : rowStarts[(size_t) r - 1]; i < rowStarts[(size_t) r]; ++i)
+            active.push_back (startOrder[(size_t) i]);
 
-        // Without branches: which columns are covered, partly or solidly, in a row of a noisy trace is as
-        // good as random. Rows past a column's partial ones read its solid share.
-        for (int c = clip.getX(); c < clip.getRight(); ++c)
+        for (size_t i = 0; i < active.size();)
         {
-            const auto top = tops[c], solid = solids[c];
-            const auto share = shares[offsets[c] + (size_t) std::min (std::max (r - top, 0), solid - top)];
-            rowWeights[c] = r < top ? 0 : weightOf (r < solid ? share : share * rowShare);
+            const auto c = active[i];
+            if (r < columnSolid[(size_t) c])
+            {
+                weights[(size_t) c] = weightOf (columnShares[columnOffsets[(size_t) c] + (size_t) (r - columnTop[(size_t) c])]);
+                ++i;
+            }
+            else
+            {
+                weights[(size_t) c] = weightOf (solidShare (c));
+                active[i] = active.back();
+                active.pop_back();
+            }
         }
 
-        blendRow (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (row)) + clip.getX(), rowWeights + clip.getX(),
+        // Only the row the baseline cuts through is partly covered where the columns are solid; it is the last.
+        const auto rowShare = std::min ((float) r + 1.0f, base) - (float) r;
+        if (rowShare < 1.0f)
+            for (int c = clip.getX(); c < clip.getRight(); ++c)
+                if (r >= columnTop[(size_t) c] && r >= columnSolid[(size_t) c])
+                    weights[(size_t) c] = weightOf (solidShare (c) * rowShare);
+
+        const auto row = toImageRow (r);
+        blendRow (reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (row)) + clip.getX(), weights.data() + clip.getX(),
                   clip.getWidth(), rowColours[(size_t) row]);
     }
 }
@@ -421,7 +509,7 @@ void RasterLayer::strokeTrace (const std::vector<float>& ys, float x0, float thi
 // coverage wins, so a join is never blended twice.
 void RasterLayer::strokeSegment (juce::Point<float> a, juce::Point<float> b, float halfWidth, bool buttStart, bool buttEnd)
 {
-    const auto width = image.getWidth();
+    const auto height = image.getHeight();
     const auto d = b - a;
     const auto lengthSquared = d.x * d.x + d.y * d.y;
     if (! (lengthSquared > 1.0e-12f))
@@ -459,6 +547,8 @@ void RasterLayer::strokeSegment (juce::Point<float> a, juce::Point<float> b, flo
         if (firstRow > lastRow)
             continue;
 
+        auto* cells = coverage.data() + (size_t) px * (size_t) height;
+
         strokeTop[(size_t) px] = std::min (strokeTop[(size_t) px], firstRow);
         strokeBottom[(size_t) px] = std::max (strokeBottom[(size_t) px], lastRow);
 
@@ -478,11 +568,8 @@ void RasterLayer::strokeSegment (juce::Point<float> a, juce::Point<float> b, flo
             else
                 share = clamp01 (halfWidth - across + 0.5f);
 
-            if (share <= 0.0f)
-                continue;
-
-            auto& cell = coverage[(size_t) py * (size_t) width + (size_t) px];
-            cell = std::max (cell, share);
+            auto& cell = cells[py];
+            cell = std::max (cell, (uint8_t) (share * 255.0f + 0.5f));
         }
     }
 }
@@ -490,7 +577,7 @@ void RasterLayer::strokeSegment (juce::Point<float> a, juce::Point<float> b, flo
 // Column by column over the rows each column's segments reached: a line covers a few pixels per column.
 void RasterLayer::compositeStroke (juce::Colour colour)
 {
-    const auto width = image.getWidth();
+    const auto height = image.getHeight();
     const auto source = colour.getPixelARGB();
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
     const auto stride = pixels.lineStride / (int) sizeof (juce::PixelARGB);
@@ -504,10 +591,9 @@ void RasterLayer::compositeStroke (juce::Colour colour)
         auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (px, top));
         for (int py = top; py <= bottom; ++py, pixel += stride)
         {
-            auto& cell = coverage[(size_t) py * (size_t) width + (size_t) px];
-            const auto weight = weightOf (cell);
-            blendRow (pixel, &weight, 1, source);
-            cell = 0.0f;
+            auto& cell = coverage[(size_t) px * (size_t) height + (size_t) py];
+            blendOne (reinterpret_cast<uint8_t*> (pixel), reinterpret_cast<const uint8_t*> (&source), (uint16_t) (cell + (cell >> 7)));
+            cell = 0;
         }
         strokeTop[(size_t) px] = INT_MAX;
         strokeBottom[(size_t) px] = -1;

@@ -61,10 +61,12 @@ private:
     juce::Rectangle<int> area, clip; // clip in device pixels of the image
     float scale = 1.0f;
 
-    // Scratch sized with the layer: a fill's rows and columns, and a stroke's per-pixel share (left at zero).
-    std::vector<float> partial, fullFrom, columnShares, coverage;
+    // Scratch sized with the layer: a fill's rows and columns, and a stroke's per-pixel share (left at zero),
+    // stored column after column since a line is drawn and composed a column at a time.
+    std::vector<float> partial, fullFrom, columnShares;
+    std::vector<uint8_t> coverage;
     std::vector<size_t> columnOffsets;
-    std::vector<int> columnTop, columnSolid, strokeTop, strokeBottom;
+    std::vector<int> columnTop, columnSolid, strokeTop, strokeBottom, rowStarts, startOrder, active;
     std::vector<uint16_t> weights;
     std::vector<juce::PixelARGB> rowColours;
     juce::Rectangle<int> strokeBounds; // the columns (and rows) the stroke being drawn has reached

@@ -37,7 +37,8 @@ namespace
     }
 
     // What a cached sprite shows, in the top byte of its key.
-    enum SpriteKind : uint64_t { noteBadge = 1, rejectionCross, rejectionDashes, matchLabel, thresholdBadge };
+    enum SpriteKind : uint64_t { noteBadge = 1, rejectionCross, rejectionDashes, matchLabel, thresholdBadge,
+                                 timeLabel, laneLabel, legend, frozenLabel };
 
     uint64_t spriteKey (SpriteKind kind, juce::Colour colour, int64_t value)
     {
@@ -167,27 +168,34 @@ void WaveformDisplay::paint (juce::Graphics& g)
 
     paintGateLane (plot, lane);
     paintHits (axis);
-    layer.paint (g);
-
-    paintTimeLabels (g, axis, lane);
-    paintLaneLabel (g, lane);
-    paintLegend (g, plot);
+    paintLegend (plot);
 
     if (frozen)
     {
-        g.setColour (Palette::violet);
-        g.setFont (boldPlainFont (11.0f));
-        g.drawText ("FROZEN", juce::Rectangle<float> (plot.getX() + 4.0f, 4.0f, 80.0f, 14.0f),
-                    juce::Justification::centredLeft, false);
+        layer.drawImage (sprites.get (spriteKey (frozenLabel, Palette::violet, 0), { 80.0f, 14.0f }, scale, [] (juce::Graphics& sprite)
+        {
+            sprite.setColour (Palette::violet);
+            sprite.setFont (boldPlainFont (11.0f));
+            sprite.drawText ("FROZEN", juce::Rectangle<float> (80.0f, 14.0f), juce::Justification::centredLeft, false);
+        }), { plot.getX() + 4.0f, 4.0f });
     }
 
-    g.setColour (Palette::outline);
-    g.drawRect (getLocalBounds(), 1);
+    // The outline as drawRect draws it, then the glass over everything: the display has no children.
+    const auto bounds = getLocalBounds().toFloat();
+    for (const auto& edge : { bounds.withHeight (1.0f), bounds.withTop (bounds.getBottom() - 1.0f),
+                              bounds.reduced (0.0f, 1.0f).withWidth (1.0f), bounds.reduced (0.0f, 1.0f).withLeft (bounds.getRight() - 1.0f) })
+        layer.fillRect (edge, Palette::outline);
+
+    if (glass.getImage (getLocalBounds(), scale).isValid())
+        for (const auto& piece : glass.getPieces())
+            layer.drawImage (piece.image, piece.area.getPosition().toFloat() / scale);
+
+    layer.paint (g);
 }
 
-void WaveformDisplay::paintOverChildren (juce::Graphics& g)
+void WaveformDisplay::paintOverChildren (juce::Graphics&)
 {
-    glass.paint (g, getLocalBounds());
+    // The glass is composed last into the picture that paint blits: nothing is drawn between the two.
 }
 
 void WaveformDisplay::paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
@@ -226,25 +234,23 @@ void WaveformDisplay::forEachGridTime (const TimeAxis& axis, Visit&& visit) cons
 void WaveformDisplay::paintTimeGrid (const TimeAxis& axis, juce::Rectangle<float> lane)
 {
     const auto plot = axis.plot;
-    if (lane.getBottom() <= plot.getY())
-        return;
-
-    // The lines cross the plot and the lane.
-    forEachGridTime (axis, [&] (double, float x)
-    {
-        layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY() }, Palette::grid.withAlpha (0.6f));
-    });
-}
-
-void WaveformDisplay::paintTimeLabels (juce::Graphics& g, const TimeAxis& axis, juce::Rectangle<float> lane) const
-{
-    g.setFont (plainFont (10.0f));
-    g.setColour (Palette::textDim.withAlpha (0.7f));
+    const auto lineColour = Palette::grid.withAlpha (0.6f);
+    const auto labelColour = Palette::textDim.withAlpha (0.7f);
 
     forEachGridTime (axis, [&] (double t, float x)
     {
-        g.drawText (juce::String (t, 2) + "s", juce::Rectangle<int> ((int) x - 25, (int) lane.getBottom() + 2, 50, 14),
-                    juce::Justification::centred, true);
+        // The lines cross the plot and the lane.
+        if (lane.getBottom() > plot.getY())
+            layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY() }, lineColour);
+
+        const auto text = juce::String (t, 2) + "s";
+        const auto key = spriteKey (timeLabel, labelColour, std::llround (t * 100.0) + 0x800000);
+        layer.drawImage (sprites.get (key, { 50.0f, 14.0f }, layer.getScale(), [&] (juce::Graphics& sprite)
+        {
+            sprite.setColour (labelColour);
+            sprite.setFont (plainFont (10.0f));
+            sprite.drawText (text, juce::Rectangle<float> (50.0f, 14.0f), juce::Justification::centred, true);
+        }), { (float) ((int) x - 25), (float) ((int) lane.getBottom() + 2) });
     });
 }
 
@@ -353,14 +359,15 @@ void WaveformDisplay::paintGateLane (juce::Rectangle<float> plot, juce::Rectangl
         layer.fillToBaseline (columns.y, plot.getX(), plot.getRight(), lane.getBottom(), true,
                               Palette::teal.withAlpha ((juce::uint8) 0x80));
     }
-}
 
-void WaveformDisplay::paintLaneLabel (juce::Graphics& g, juce::Rectangle<float> lane) const
-{
-    g.setColour (Palette::textDim);
-    g.setFont (boldPlainFont (9.5f));
-    g.drawText (isGateEnabled() ? "GATE" : "GATE OFF", juce::Rectangle<int> (0, (int) lane.getY(), 31, 14),
-                juce::Justification::centredRight, true);
+    const auto enabled = isGateEnabled();
+    layer.drawImage (sprites.get (spriteKey (laneLabel, Palette::textDim, enabled ? 1 : 0), { 31.0f, 14.0f }, layer.getScale(),
+                                  [enabled] (juce::Graphics& sprite)
+    {
+        sprite.setColour (Palette::textDim);
+        sprite.setFont (boldPlainFont (9.5f));
+        sprite.drawText (enabled ? "GATE" : "GATE OFF", juce::Rectangle<float> (31.0f, 14.0f), juce::Justification::centredRight, true);
+    }), { 0.0f, (float) (int) lane.getY() });
 }
 
 void WaveformDisplay::paintHits (const TimeAxis& axis)
@@ -437,29 +444,32 @@ void WaveformDisplay::paintHits (const TimeAxis& axis)
     }
 }
 
-void WaveformDisplay::paintLegend (juce::Graphics& g, juce::Rectangle<float> plot) const
+void WaveformDisplay::paintLegend (juce::Rectangle<float> plot)
 {
-    struct Item { const char* text; juce::Colour colour; float width; };
-    const Item items[] = { { "INPUT", Palette::slate, 62.0f }, { "OUTPUT", Palette::teal, 68.0f },
-                           { "DETECT", Palette::yellow, 66.0f }, { "THRESH", Palette::orange, 66.0f },
-                           { "GR", Palette::red, 34.0f } };
-
-    juce::Rectangle<float> strip (plot.getRight() - 300.0f, 4.0f, 296.0f, 14.0f);
-    g.setFont (boldPlainFont (10.0f));
-
-    for (const auto& item : items)
+    layer.drawImage (sprites.get (spriteKey (legend, Palette::textDim, 0), { 296.0f, 14.0f }, layer.getScale(), [] (juce::Graphics& sprite)
     {
-        const auto area = strip.removeFromLeft (item.width);
-        const auto iw = area.getWidth();
-        const auto swatch = std::min (iw, 10.0f);
+        struct Item { const char* text; juce::Colour colour; float width; };
+        const Item items[] = { { "INPUT", Palette::slate, 62.0f }, { "OUTPUT", Palette::teal, 68.0f },
+                               { "DETECT", Palette::yellow, 66.0f }, { "THRESH", Palette::orange, 66.0f },
+                               { "GR", Palette::red, 34.0f } };
 
-        g.setColour (item.colour);
-        g.fillRoundedRectangle (area.getX() + (swatch - 10.0f) / 2.0f, strip.getY() + 5.0f, 10.0f, 4.0f, 2.0f);
-        g.setColour (Palette::textDim);
-        g.drawText (item.text, juce::Rectangle<float> (area.getX() + swatch + 4.0f, strip.getY(),
-                                                       std::max (iw - swatch - 4.0f, 0.0f), 14.0f),
-                    juce::Justification::centredLeft, true);
-    }
+        juce::Rectangle<float> strip (296.0f, 14.0f);
+        sprite.setFont (boldPlainFont (10.0f));
+
+        for (const auto& item : items)
+        {
+            const auto area = strip.removeFromLeft (item.width);
+            const auto iw = area.getWidth();
+            const auto swatch = std::min (iw, 10.0f);
+
+            sprite.setColour (item.colour);
+            sprite.fillRoundedRectangle (area.getX() + (swatch - 10.0f) / 2.0f, strip.getY() + 5.0f, 10.0f, 4.0f, 2.0f);
+            sprite.setColour (Palette::textDim);
+            sprite.drawText (item.text, juce::Rectangle<float> (area.getX() + swatch + 4.0f, strip.getY(),
+                                                                std::max (iw - swatch - 4.0f, 0.0f), 14.0f),
+                             juce::Justification::centredLeft, true);
+        }
+    }), { plot.getRight() - 300.0f, 4.0f });
 }
 
 //==============================================================================

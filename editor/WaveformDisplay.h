@@ -90,12 +90,10 @@ private:
     void paintThreshold (juce::Rectangle<float> plot, float threshold);
     void paintGateLane (juce::Rectangle<float> plot, juce::Rectangle<float> lane);
     void paintHits (const TimeAxis&);
+    void paintLegend (juce::Rectangle<float> plot);
 
-    // Through the graphics context: fixed or changing texts.
+    // Cached with the screen: it depends only on the size.
     void paintLevelGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
-    void paintTimeLabels (juce::Graphics&, const TimeAxis&, juce::Rectangle<float> lane) const;
-    void paintLaneLabel (juce::Graphics&, juce::Rectangle<float> lane) const;
-    void paintLegend (juce::Graphics&, juce::Rectangle<float> plot) const;
     bool isGateEnabled() const noexcept;
 
     TamberloProcessor& processor;
