@@ -247,21 +247,30 @@ void RasterLayer::fillRect (juce::Rectangle<float> r, juce::Colour colour)
 
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
 
-    // Markers are one or two pixels wide and as tall as the plot: walk their columns instead of their rows.
+    // Markers are one or two pixels wide and as tall as the plot: a few pixels a row, straight down.
     if (x1 - x0 <= 3)
     {
-        const auto stride = pixels.lineStride / (int) sizeof (juce::PixelARGB);
-        for (int x = x0; x < x1; ++x)
+        const auto columns = x1 - x0;
+        const auto innerShare = share (std::min (y0 + 1, y1 - 1), topLeft.y, bottomRight.y);
+        float shareOfColumn[3] {};
+        juce::PixelARGB inner[3];
+        for (int k = 0; k < columns; ++k)
         {
-            const auto columnShare = share (x, topLeft.x, bottomRight.x);
-            const auto inner = weighted (source, weightOf (columnShare * share (std::min (y0 + 1, y1 - 1), topLeft.y, bottomRight.y)));
-            auto* pixel = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x, y0));
+            shareOfColumn[k] = share (x0 + k, topLeft.x, bottomRight.x);
+            inner[k] = weighted (source, weightOf (shareOfColumn[k] * innerShare));
+        }
 
-            for (int y = y0; y < y1; ++y, pixel += stride)
+        const auto stride = pixels.lineStride / (int) sizeof (juce::PixelARGB);
+        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x0, y0));
+
+        for (int y = y0; y < y1; ++y, line += stride)
+        {
+            const auto edge = y == y0 || y == y1 - 1;
+            const auto rowShare = edge ? share (y, topLeft.y, bottomRight.y) : innerShare;
+            for (int k = 0; k < columns; ++k)
             {
-                const auto edge = y == y0 || y == y1 - 1;
-                const auto weightedColour = edge ? weighted (source, weightOf (columnShare * share (y, topLeft.y, bottomRight.y))) : inner;
-                blendOne (reinterpret_cast<uint8_t*> (pixel), reinterpret_cast<const uint8_t*> (&weightedColour), 256);
+                const auto blended = edge ? weighted (source, weightOf (shareOfColumn[k] * rowShare)) : inner[k];
+                blendOne (reinterpret_cast<uint8_t*> (line + k), reinterpret_cast<const uint8_t*> (&blended), 256);
             }
         }
         return;
