@@ -40,10 +40,17 @@ namespace
     enum SpriteKind : uint64_t { noteBadge = 1, rejectionCross, rejectionDashes, matchLabel, thresholdBadge,
                                  timeLabel, laneLabel, legend, frozenLabel };
 
+    /** A sprite drawn in a colour with a small number (a velocity, a percentage, a length). */
     uint64_t spriteKey (SpriteKind kind, juce::Colour colour, int64_t value)
     {
         const auto packed = (uint64_t) juce::jlimit ((int64_t) 0, (int64_t) 0xFFFFFF, value);
         return (uint64_t) kind << 56 | (uint64_t) colour.getARGB() << 24 | packed;
+    }
+
+    /** A sprite that shows a number of any size in a fixed colour (a grid time after hours of playing). */
+    uint64_t numberKey (SpriteKind kind, int64_t value)
+    {
+        return (uint64_t) kind << 56 | ((uint64_t) value & 0x00FFFFFFFFFFFFFFu);
     }
 }
 
@@ -244,7 +251,7 @@ void WaveformDisplay::paintTimeGrid (const TimeAxis& axis, juce::Rectangle<float
             layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY() }, lineColour);
 
         const auto text = juce::String (t, 2) + "s";
-        const auto key = spriteKey (timeLabel, labelColour, std::llround (t * 100.0) + 0x800000);
+        const auto key = numberKey (timeLabel, std::llround (t * 100.0));
         layer.drawImage (sprites.get (key, { 50.0f, 14.0f }, layer.getScale(), [&] (juce::Graphics& sprite)
         {
             sprite.setColour (labelColour);
