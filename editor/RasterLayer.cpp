@@ -30,13 +30,22 @@ namespace
     // The row blenders work on the bytes of premultiplied pixels in 16-bit arithmetic: the waveform blends
     // about a million pixels a paint, so four at a time where SSE2 is there (every x86-64), and the same
     // arithmetic one at a time elsewhere and for the remainder.
-    constexpr int alphaByte = 3; // PixelARGB's byte order in memory is B, G, R, A
 
+    /** One pixel: weighted colour over it, two channels at a time in 32-bit arithmetic. */
     forcedinline void blendOne (uint8_t* d, const uint8_t* c, uint16_t weight) noexcept
     {
-        const auto keep = (uint16_t) (256 - ((uint16_t) (c[alphaByte] * weight) >> 8));
-        for (int k = 0; k < 4; ++k)
-            d[k] = (uint8_t) (((uint16_t) (c[k] * weight) >> 8) + ((uint16_t) (d[k] * keep) >> 8));
+        constexpr uint32_t evenBytes = 0x00ff00ffu;
+        uint32_t pixel, colour;
+        std::memcpy (&pixel, d, 4);
+        std::memcpy (&colour, c, 4);
+
+        const auto sourceEven = ((colour & evenBytes) * weight >> 8) & evenBytes;
+        const auto sourceOdd = (((colour >> 8) & evenBytes) * weight >> 8) & evenBytes;
+        const auto keep = 256u - (sourceOdd >> 16); // the alpha byte is the high odd one
+        const auto even = sourceEven + (((pixel & evenBytes) * keep >> 8) & evenBytes);
+        const auto odd = sourceOdd + ((((pixel >> 8) & evenBytes) * keep >> 8) & evenBytes);
+        pixel = even | (odd << 8);
+        std::memcpy (d, &pixel, 4);
     }
 
    #if defined (__SSE2__)
