@@ -72,8 +72,12 @@ namespace
 
         for (; i + 4 <= count; i += 4, d += 16)
         {
-            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+            // Above a trace most of a row weighs nothing.
             const auto w = _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (weights + i));
+            if (_mm_cvtsi128_si64 (w) == 0)
+                continue;
+
+            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
             const auto pairs = _mm_unpacklo_epi16 (w, w); // w0 w0 w1 w1 w2 w2 w3 w3
             const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), colourLanes, _mm_unpacklo_epi32 (pairs, pairs));
             const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), colourLanes, _mm_unpackhi_epi32 (pairs, pairs));
