@@ -57,6 +57,16 @@ namespace
         const auto keep = _mm_sub_epi16 (_mm_set1_epi16 (256), alpha);
         return _mm_add_epi16 (source, _mm_srli_epi16 (_mm_mullo_epi16 (destination, keep), 8));
     }
+
+    /** Four source pixels, weighted per pair of pixels (lanes of 16 bits), over four at d. */
+    forcedinline void blendFour (uint8_t* d, __m128i source, __m128i lowWeights, __m128i highWeights) noexcept
+    {
+        const auto zero = _mm_setzero_si128();
+        const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
+        const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), _mm_unpacklo_epi8 (source, zero), lowWeights);
+        const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), _mm_unpackhi_epi8 (source, zero), highWeights);
+        _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
+    }
    #endif
 
     /** dest[i] = colour weighted by weights[i] (0...256), over dest[i]. */
@@ -67,8 +77,7 @@ namespace
         int i = 0;
 
        #if defined (__SSE2__)
-        const auto zero = _mm_setzero_si128();
-        const auto colourLanes = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+        const auto colours = _mm_set1_epi32 ((int) colour.getNativeARGB());
 
         for (; i + 4 <= count; i += 4, d += 16)
         {
@@ -77,11 +86,8 @@ namespace
             if (_mm_cvtsi128_si64 (w) == 0)
                 continue;
 
-            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
             const auto pairs = _mm_unpacklo_epi16 (w, w); // w0 w0 w1 w1 w2 w2 w3 w3
-            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), colourLanes, _mm_unpacklo_epi32 (pairs, pairs));
-            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), colourLanes, _mm_unpackhi_epi32 (pairs, pairs));
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
+            blendFour (d, colours, _mm_unpacklo_epi32 (pairs, pairs), _mm_unpackhi_epi32 (pairs, pairs));
         }
        #endif
 
@@ -97,17 +103,10 @@ namespace
         int i = 0;
 
        #if defined (__SSE2__)
-        const auto zero = _mm_setzero_si128();
-        const auto colourLanes = _mm_unpacklo_epi8 (_mm_set1_epi32 ((int) colour.getNativeARGB()), zero);
+        const auto colours = _mm_set1_epi32 ((int) colour.getNativeARGB());
         const auto full = _mm_set1_epi16 (256);
-
         for (; i + 4 <= count; i += 4, d += 16)
-        {
-            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
-            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), colourLanes, full);
-            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), colourLanes, full);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
-        }
+            blendFour (d, colours, full, full);
        #endif
 
         for (; i < count; ++i, d += 4)
@@ -122,17 +121,9 @@ namespace
         int i = 0;
 
        #if defined (__SSE2__)
-        const auto zero = _mm_setzero_si128();
         const auto full = _mm_set1_epi16 (256);
-
         for (; i + 4 <= count; i += 4, d += 16, s += 16)
-        {
-            const auto pixels = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (d));
-            const auto sprite = _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s));
-            const auto low = blendTwo (_mm_unpacklo_epi8 (pixels, zero), _mm_unpacklo_epi8 (sprite, zero), full);
-            const auto high = blendTwo (_mm_unpackhi_epi8 (pixels, zero), _mm_unpackhi_epi8 (sprite, zero), full);
-            _mm_storeu_si128 (reinterpret_cast<__m128i*> (d), _mm_packus_epi16 (low, high));
-        }
+            blendFour (d, _mm_loadu_si128 (reinterpret_cast<const __m128i*> (s)), full, full);
        #endif
 
         for (; i < count; ++i, d += 4, s += 4)

@@ -5,6 +5,7 @@
 #include "processor/TamberloProcessor.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace tamberlo
@@ -341,7 +342,9 @@ void WaveformDisplay::paintThreshold (juce::Rectangle<float> plot, float thresho
     // The badge shows the parameter's own value even when the line sits clamped at an edge.
     const auto text = "THR " + juce::String (threshold, 1) + " dB";
     const juce::Rectangle<float> badge (92.0f, 15.0f);
-    const auto key = spriteKey (thresholdBadge, Palette::orange, (int64_t) std::llround (threshold * 10.0f) + 0x800000);
+    uint32_t thresholdBits;
+    std::memcpy (&thresholdBits, &threshold, sizeof (thresholdBits)); // the text follows the value exactly
+    const auto key = numberKey (thresholdBadge, thresholdBits);
     layer.drawImage (sprites.get (key, { badge.getWidth(), badge.getHeight() }, layer.getScale(), [&] (juce::Graphics& sprite)
     {
         sprite.setColour (Palette::orange.withAlpha (0.9f));
