@@ -249,37 +249,8 @@ void RasterLayer::fillRect (juce::Rectangle<float> r, juce::Colour colour)
     };
     const auto firstRow = planFor (y0), innerRow = planFor (std::min (y0 + 1, y1 - 1)), lastRow = planFor (y1 - 1);
 
+    // Row by row even for the one-pixel marker lines: the few pixels of a row share a cache line.
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
-
-    // Markers are one or two pixels wide and as tall as the plot: a few pixels a row, straight down.
-    if (x1 - x0 <= 3)
-    {
-        const auto columns = x1 - x0;
-        const auto innerShare = share (std::min (y0 + 1, y1 - 1), topLeft.y, bottomRight.y);
-        float shareOfColumn[3] {};
-        juce::PixelARGB inner[3];
-        for (int k = 0; k < columns; ++k)
-        {
-            shareOfColumn[k] = share (x0 + k, topLeft.x, bottomRight.x);
-            inner[k] = weighted (source, weightOf (shareOfColumn[k] * innerShare));
-        }
-
-        const auto stride = pixels.lineStride / (int) sizeof (juce::PixelARGB);
-        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getPixelPointer (x0, y0));
-
-        for (int y = y0; y < y1; ++y, line += stride)
-        {
-            const auto edge = y == y0 || y == y1 - 1;
-            const auto rowShare = edge ? share (y, topLeft.y, bottomRight.y) : innerShare;
-            for (int k = 0; k < columns; ++k)
-            {
-                const auto blended = edge ? weighted (source, weightOf (shareOfColumn[k] * rowShare)) : inner[k];
-                blendOne (reinterpret_cast<uint8_t*> (line + k), reinterpret_cast<const uint8_t*> (&blended), 256);
-            }
-        }
-        return;
-    }
-
     for (int y = y0; y < y1; ++y)
     {
         const auto& plan = y == y0 ? firstRow : (y == y1 - 1 ? lastRow : innerRow);
@@ -539,10 +510,8 @@ void RasterLayer::strokeSegment (juce::Point<float> a, juce::Point<float> b, flo
     if (firstColumn > lastColumn)
         return;
 
-    const auto top = std::max (clip.getY(), (int) std::floor (std::min (a.y, b.y) - reach));
-    const auto bottom = std::min (clip.getBottom() - 1, (int) std::floor (std::max (a.y, b.y) + reach));
-    if (top <= bottom)
-        strokeBounds = strokeBounds.getUnion (juce::Rectangle<int>::leftTopRightBottom (firstColumn, top, lastColumn + 1, bottom + 1));
+    strokeColumns = strokeColumns.isEmpty() ? juce::Range<int> (firstColumn, lastColumn + 1)
+                                            : strokeColumns.getUnionWith ({ firstColumn, lastColumn + 1 });
 
     for (int px = firstColumn; px <= lastColumn; ++px)
     {
@@ -595,7 +564,7 @@ void RasterLayer::compositeStroke (juce::Colour colour)
     juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readWrite);
     const auto stride = pixels.lineStride / (int) sizeof (juce::PixelARGB);
 
-    for (int px = strokeBounds.getX(); px < strokeBounds.getRight(); ++px)
+    for (int px = strokeColumns.getStart(); px < strokeColumns.getEnd(); ++px)
     {
         const auto top = strokeTop[(size_t) px], bottom = strokeBottom[(size_t) px];
         if (top > bottom)
@@ -612,7 +581,7 @@ void RasterLayer::compositeStroke (juce::Colour colour)
         strokeBottom[(size_t) px] = -1;
     }
 
-    strokeBounds = {};
+    strokeColumns = {};
 }
 
 void RasterLayer::drawImage (const juce::Image& sprite, juce::Point<float> topLeft)

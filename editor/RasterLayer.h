@@ -69,7 +69,7 @@ private:
     std::vector<int> columnTop, columnSolid, strokeTop, strokeBottom, rowStarts, startOrder, active;
     std::vector<uint16_t> weights;
     std::vector<juce::PixelARGB> rowColours;
-    juce::Rectangle<int> strokeBounds; // the columns (and rows) the stroke being drawn has reached
+    juce::Range<int> strokeColumns; // the columns the stroke being drawn has reached
 };
 
 } // namespace tamberlo
