@@ -5,6 +5,13 @@
 namespace tamberlo
 {
 
+/** How hits are found and placed: "Classic" at the detection point, "Precise" on the hit's own first sample. */
+enum class DetectMode : int32_t
+{
+    classic = 0,
+    precise = 1
+};
+
 /** One block's worth of parameter values, copied whole into the engine before every block.
     The field order is fixed (outputGain stands before mix); the processor fills fields by name. */
 struct EngineSettings
@@ -44,6 +51,7 @@ struct EngineSettings
     int32_t outputMode = 0;
     float outputGain = 0.0f;
     float mix = 100.0f;
+    DetectMode detectMode = DetectMode::classic;
 };
 
 } // namespace tamberlo
