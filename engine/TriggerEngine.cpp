@@ -64,6 +64,10 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
 
     analyser.prepare (sampleRate, fftSize, preOnsetSamples);
 
+    // A start placed earlier than this would put its note before the sample in which the hit is decided.
+    earliestStartLead = delaySamples - (fftSize - preOnsetSamples) + 1;
+    onsetLocator.prepare (sampleRate, earliestStartLead);
+
     const auto delayLength = nextPowerOfTwoAtLeast (delaySamples + 1);
     delayMask = delayLength - 1;
     channelDelays.assign ((size_t) numChannels, std::vector<float> ((size_t) delayLength, 0.0f));
@@ -84,6 +88,7 @@ void TriggerEngine::reset()
     detectionFilter.clearState();
     sidechainFilter.clearState();
     detector.reset();
+    lastHitStart = HitDetector::longAgo;
 
     std::fill (monoRing.begin(), monoRing.end(), 0.0f);
     for (auto& ring : channelDelays)
@@ -233,6 +238,27 @@ Fingerprint TriggerEngine::computeFeatures (int64_t detectTime) noexcept
     return analyser.computeFeatures (monoRing.data(), monoMask, detectTime - preOnsetSamples);
 }
 
+int64_t TriggerEngine::hitStart (int64_t detectTime) noexcept
+{
+    if (settings.detectMode != DetectMode::precise)
+        return detectTime;
+    // Starts keep the order of their detections, so the gate's queue of openings stays in time order.
+    const auto earliest = std::max (detectTime - earliestStartLead, lastHitStart + 1);
+    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, delayMask };
+    lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples());
+    return lastHitStart;
+}
+
+int64_t TriggerEngine::bandDelaySamples() const noexcept
+{
+    // A fourth-order Butterworth low-pass delays a rise by about 0.42 / corner; with the low-pass off,
+    // the detection band is the whole signal and delays nothing.
+    if (! (appliedLpf < 19999.0f))
+        return 0;
+    const double corner = std::clamp ((double) appliedLpf, 10.0, 0.49 * sampleRate);
+    return toSampleCount (0.42 / corner * sampleRate + 0.00025 * sampleRate);
+}
+
 void TriggerEngine::scheduleNote (int64_t time, int velocity) noexcept
 {
     const auto length = toSampleCount (std::max ((double) settings.noteLength * 0.001 * sampleRate, 1.0));
@@ -262,7 +288,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float sidechainPeak = hit.sidechainPeak;
     detector.release (hit);
 
-    const int64_t outputTime = detectTime + delaySamples;
+    const int64_t outputTime = hitStart (detectTime) + delaySamples;
     auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
 
     const auto features = computeFeatures (detectTime);

@@ -8,6 +8,7 @@
 #include "Gate.h"
 #include "HitDetector.h"
 #include "MidiScheduler.h"
+#include "OnsetLocator.h"
 #include "SoundProfile.h"
 #include "BandAnalyser.h"
 
@@ -72,6 +73,8 @@ private:
     void serveTestNote (EngineListener& listener) noexcept;
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
+    int64_t hitStart (int64_t detectTime) noexcept;
+    int64_t bandDelaySamples() const noexcept;
     BlockValues computeBlockValues() const noexcept;
 
     int64_t sampleCounter = 0;
@@ -84,6 +87,9 @@ private:
     std::vector<float> monoRing;
     int64_t monoMask = 0;
     BandAnalyser analyser;
+    OnsetLocator onsetLocator;
+    int64_t earliestStartLead = 0;  // how far before its detection a hit's start may be placed
+    int64_t lastHitStart = HitDetector::longAgo;
 
     MidiScheduler midi;
 

@@ -31,6 +31,19 @@ void addKick (Signal& signal, int at, double sampleRate, float amplitude, double
     }
 }
 
+void addSwellingKick (Signal& signal, int at, double sampleRate, float amplitude, double attackSeconds,
+                      double frequency, double decaySeconds)
+{
+    for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+    {
+        const double t = (i - at) / sampleRate;
+        const double swell = 1.0 - std::exp (-t / attackSeconds);
+        const double body = swell * std::exp (-t / decaySeconds) * std::sin (twoPi * frequency * t);
+        const double click = 0.1 * std::exp (-t / 0.0005) * std::cos (twoPi * 3000.0 * t);
+        signal[(size_t) i] += (float) (amplitude * (body + click));
+    }
+}
+
 void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds, uint32_t seed)
 {
     uint32_t state = seed;

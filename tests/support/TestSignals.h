@@ -18,6 +18,11 @@ void addClick (Signal& signal, int at, float amplitude);
 void addKick (Signal& signal, int at, double sampleRate, float amplitude, double frequency = 60.0,
               double decaySeconds = 0.05);
 
+/** A kick whose body swells in over attackSeconds behind a faint beater click, as a soft-headed kick
+    does: its first sample is `at`, but its level builds up over the first milliseconds. */
+void addSwellingKick (Signal& signal, int at, double sampleRate, float amplitude, double attackSeconds = 0.001,
+                      double frequency = 55.0, double decaySeconds = 0.08);
+
 /** An exponentially decaying burst of white noise (hi-hat or snare-like bleed), from a fixed seed. */
 void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds = 0.02,
                     uint32_t seed = 1);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace tamberlo
+{
+
+/** Finds the first sample of a detected hit in the input the engine still holds.
+
+    The detector fires where the band-limited envelope has risen far enough, which is some way into the
+    hit: the filter's delay, the envelope's rise and, on a soft-headed kick, a quieter first millisecond.
+    The hit begins where the signal's energy changes from what came before to what the hit brings. Such a
+    change is the split of the samples around the detection into two segments of steady energy that fits
+    them best (each segment costs its length times the logarithm of its mean energy).
+
+    The search runs twice. First in the detection band, the part of the spectrum the user chose as this
+    drum's, where bleed from other drums is weak: that finds which rise is the hit's, though a little late
+    by the band filter's delay. Then, within that delay before it, in the unfiltered signal and in its
+    sample-to-sample differences (a beater's or stick's click), which place the start on its sample.
+    Energies far below the hit's own count as one level of silence, so that a quiet room cannot make a
+    faint transient look like a big change. */
+class OnsetLocator
+{
+public:
+    /** Sizes the work buffers for searches of up to maxSearch samples; allocates. */
+    void prepare (double sampleRate, int64_t maxSearch);
+
+    struct Input
+    {
+        const float* raw = nullptr;   // the mono input
+        const float* band = nullptr;  // the detection-filtered signal
+        int64_t rawMask = 0, bandMask = 0;
+    };
+
+    /** The hit's first sample, in [earliest, detectTime]. Both rings must hold the samples from
+        earliest - getContextBefore() to detectTime + getContextAfter(). bandDelay is how far the
+        detection filter delays an onset, in samples. */
+    int64_t locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay) noexcept;
+
+    int64_t getContextBefore() const noexcept { return contextBefore; }
+    int64_t getContextAfter() const noexcept { return contextAfter; }
+
+private:
+    struct Band
+    {
+        const float* ring;
+        int64_t mask;
+        bool differences;
+    };
+
+    /** Fills the running energy sums of a band over [regionStart, regionEnd). */
+    void sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept;
+
+    /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
+    int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
+                       const std::vector<double>* const* sums, int numBands) const noexcept;
+
+    /** The first of the samples before the split that stand out of the background before it. */
+    int64_t firstRisen (const Input& input, int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
+
+    int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, gap = 1, refineSpan = 0, guard = 0;
+    std::vector<double> bandEnergy, broadEnergy, clickEnergy; // running sums, one more than the region
+};
+
+} // namespace tamberlo

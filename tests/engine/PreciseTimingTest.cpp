@@ -1,0 +1,144 @@
+#include "EngineHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tamberlo;
+using namespace tamberlo::test;
+
+namespace
+{
+    /** A kick close-mic set up as for a real kick: low-passed detection, a threshold under the softer hits. */
+    EngineRig kickRig (double rate, DetectMode mode)
+    {
+        EngineRig rig (rate);
+        rig.engine.settings.detectMode = mode;
+        rig.engine.settings.lpf = 180.0f;
+        rig.engine.settings.threshold = -40.0f;
+        rig.engine.settings.retrigger = 40.0f;
+        rig.engine.reset();
+        return rig;
+    }
+
+    /** A quiet, steady room under everything. */
+    void addRoomNoise (Signal& signal, double rate)
+    {
+        addNoiseBurst (signal, 0, rate, 0.0005f, 1.0e9, 7);
+    }
+
+    struct Placement
+    {
+        std::vector<int64_t> notes;   // note-on times in the input's timeline
+        std::vector<int64_t> events;  // hit event times in the input's timeline
+        std::vector<int64_t> decided; // the sample in which each hit was decided
+    };
+
+    Placement place (const Signal& signal, double rate, DetectMode mode)
+    {
+        auto rig = kickRig (rate, mode);
+        rig.run (signal, 1); // one sample per call: the listener knows the sample of each decision
+        const auto latency = rig.engine.delaySamples;
+
+        Placement placement;
+        for (const auto time : rig.listener.noteOnTimes())
+            placement.notes.push_back (time - latency);
+        for (size_t i = 0; i < rig.listener.events.size(); ++i)
+        {
+            placement.events.push_back (rig.listener.events[i].time - latency);
+            placement.decided.push_back (rig.listener.eventSamples[i] - latency);
+        }
+        return placement;
+    }
+
+    int64_t samplesIn (double seconds, double rate) { return (int64_t) std::lround (seconds * rate); }
+
+    /** Precise places every hit within `tolerance` of its start, never later than Classic and never
+        before the sample in which the hit was decided; the event, note and gate agree. */
+    void expectPlacedOnStarts (const Signal& signal, double rate, const std::vector<int64_t>& starts)
+    {
+        const auto classic = place (signal, rate, DetectMode::classic);
+        const auto precise = place (signal, rate, DetectMode::precise);
+
+        ASSERT_EQ (precise.notes.size(), starts.size());
+        ASSERT_EQ (classic.notes.size(), starts.size());
+        const auto tolerance = samplesIn (0.0002, rate);
+        for (size_t i = 0; i < starts.size(); ++i)
+        {
+            SCOPED_TRACE (i);
+            EXPECT_NEAR ((double) precise.notes[i], (double) starts[i], (double) tolerance);
+            EXPECT_EQ (precise.events[i], precise.notes[i]);
+            EXPECT_LE (precise.notes[i], classic.notes[i]);
+            EXPECT_GE (precise.notes[i], precise.decided[i]);
+        }
+    }
+}
+
+TEST (PreciseTiming, aSlowKickIsPlacedOnItsFirstSampleWhereClassicIsMillisecondsLate)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        SCOPED_TRACE (rate);
+        const int start = (int) samplesIn (0.1, rate);
+        auto signal = silence ((int) samplesIn (0.4, rate));
+        addRoomNoise (signal, rate);
+        addSwellingKick (signal, start, rate, 0.6f);
+
+        expectPlacedOnStarts (signal, rate, { start });
+        const auto classic = place (signal, rate, DetectMode::classic);
+        EXPECT_GT (classic.notes[0] - start, samplesIn (0.001, rate)) << "the fixture must be late in Classic";
+    }
+}
+
+TEST (PreciseTiming, aHitOnThePreviousHitsTailIsPlacedOnItsOwnStart)
+{
+    const double rate = 48000.0;
+    const int first = 4800, second = first + (int) samplesIn (0.15, rate);
+    auto signal = silence (24000);
+    addRoomNoise (signal, rate);
+    addSwellingKick (signal, first, rate, 0.2f);
+    addSwellingKick (signal, second, rate, 0.8f);
+
+    expectPlacedOnStarts (signal, rate, { first, second });
+}
+
+TEST (PreciseTiming, bleedOrHumJustBeforeAHitIsNotTakenForItsStart)
+{
+    const double rate = 48000.0;
+    struct Case { const char* name; double bleedLeadSeconds; float bleedAmplitude; float humAmplitude; };
+    for (const auto c : { Case { "snare bleed 3 ms before", 0.003, 0.02f, 0.0f },
+                          Case { "hi-hat bleed 5 ms before", 0.005, 0.02f, 0.0f },
+                          Case { "mains hum", 0.0, 0.0f, 0.01f } })
+    {
+        SCOPED_TRACE (c.name);
+        const int start = 9600;
+        auto signal = silence (24000);
+        addRoomNoise (signal, rate);
+        addSine (signal, rate, c.humAmplitude, 50.0);
+        if (c.bleedAmplitude > 0.0f)
+            addNoiseBurst (signal, start - (int) samplesIn (c.bleedLeadSeconds, rate), rate, c.bleedAmplitude, 0.01, 3);
+        addSwellingKick (signal, start, rate, 0.5f);
+
+        expectPlacedOnStarts (signal, rate, { start });
+    }
+}
+
+TEST (PreciseTiming, theGateOpensOnTheHitsStart)
+{
+    const double rate = 48000.0;
+    const int start = 4800;
+    auto signal = silence (12000);
+    addSwellingKick (signal, start, rate, 0.6f);
+
+    auto rig = kickRig (rate, DetectMode::precise);
+    rig.engine.settings.gateEnable = true;
+    rig.engine.settings.gateAttack = 0.01f;
+    rig.engine.settings.gateRange = -80.0f;
+    rig.engine.reset();
+    const auto output = rig.run (signal).front();
+
+    // Output sample k is input sample k - latency; the gate is shut before the hit and open on its start.
+    const auto latency = rig.engine.delaySamples;
+    const auto firstSound = std::find_if (output.begin(), output.end(), [] (float x) { return std::abs (x) > 0.0f; }) - output.begin();
+    EXPECT_NEAR ((double) (firstSound - latency), (double) start, (double) samplesIn (0.0002, rate));
+}
