@@ -11,6 +11,9 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.slowAttackCoefficient = onePoleCoefficient (0.005, sampleRate);
     timing.slowReleaseCoefficient = onePoleCoefficient (0.050, sampleRate);
     timing.onsetDb = 20.0f - std::clamp (s.sensitivity, 0.0f, 100.0f) * 19.0f / 100.0f;
+    timing.onsetRatio = dbToGain (timing.onsetDb);
+    timing.precise = s.detectMode == DetectMode::precise;
+    timing.holdSamples = toSampleCount (0.015 * sampleRate);
     timing.thresholdDb = s.threshold;
     timing.dynamicEnabled = s.dynAmount > 0.0f;
     timing.dynamicReleaseSamples = std::max ((double) s.dynRelease * 0.001 * sampleRate, 1.0);
@@ -40,6 +43,10 @@ void HitDetector::reset() noexcept
     lastDetectTime = lastTriggerTime = longAgo;
     dynamicStartDb = -200.0f;
     dynamicStartTime = 0;
+    heldLevel = 0.0f;
+    holdLeft = 0;
+    strokePeak = valley = 0.0f;
+    strokeDecaying = false;
     for (auto& hit : pending)
         hit.active = false;
     numActive = 0;

@@ -10,6 +10,16 @@
 namespace tamberlo
 {
 
+/** Which test found a hit: the rise over the slow level (the only one in Classic), or in Precise a
+    stroke that rose again from what the previous one fell back to, or one clearly louder than the
+    stroke it follows inside the retrigger time. */
+enum class Onset : uint8_t
+{
+    rise,
+    repeat,
+    flam
+};
+
 /** A detected hit waiting for its analysis frame to fill. */
 struct PendingHit
 {
@@ -18,6 +28,8 @@ struct PendingHit
     float peak = 0.0f;           // largest |detection sample| since detection
     float sidechainPeak = 0.0f;  // largest sidechain envelope since detection
     bool active = false;
+    float riseRatio = 1.0f;      // largest ratio of the fast level to the slow one since detection
+    Onset onset = Onset::rise;
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -34,6 +46,9 @@ public:
     {
         float fastReleaseCoefficient = 0.0f, slowAttackCoefficient = 0.0f, slowReleaseCoefficient = 0.0f;
         float onsetDb = 10.5f;
+        float onsetRatio = 3.35f;          // onsetDb as a ratio of levels
+        bool precise = false;
+        int64_t holdSamples = 0;           // how long the held level keeps a peak before it releases
         float thresholdDb = -30.0f;
         bool dynamicEnabled = false;
         double dynamicReleaseSamples = 1.0;
@@ -57,6 +72,21 @@ public:
         fastEnvelope = follow (fastEnvelope, magnitude, timing.fastReleaseCoefficient);
         slowEnvelope += (magnitude - slowEnvelope)
                         * (magnitude > slowEnvelope ? timing.slowAttackCoefficient : timing.slowReleaseCoefficient);
+
+        if (timing.precise)
+        {
+            // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
+            // level does not dip between its cycles and then seem to rise again.
+            if (magnitude >= heldLevel)
+            {
+                heldLevel = magnitude;
+                holdLeft = timing.holdSamples;
+            }
+            else if (holdLeft > 0)
+                --holdLeft;
+            else
+                heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
+        }
     }
 
     void followSidechain (float magnitude, const Timing& timing) noexcept
@@ -96,19 +126,32 @@ public:
                && t - lastTriggerTime >= timing.retriggerSamples))
             return false;
 
-        for (auto& hit : pending)
-        {
-            if (! hit.active)
-            {
-                hit = { t, t + timing.analysisWait, 0.0f, 0.0f, true };
-                ++numActive;
-                break;
-            }
-        }
+        return open (t, timing, Onset::rise);
+    }
 
-        lastDetectTime = t;
-        armed = false;
-        return true;
+    /** Precise: the rise test of detect(), then two more. A stroke that rises by onsetDb from what the
+        level fell back to since the last detection is a repeat, even while the slow level still holds
+        the previous hit's tail; inside the retrigger time, a stroke clearly louder than the one it
+        follows is the main stroke of a flam. The held level keeps a ringing drum from passing the first
+        (its level does not dip between cycles), and ringing never grows louder than its own stroke. */
+    bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
+    {
+        const bool risen = detect (t, thresholdDb, timing);
+        if (! risen && strokeDecaying && fastEnvelope >= timing.quietBelow && t - lastDetectTime >= timing.minimumSpacing
+            && levelToDb (fastEnvelope) > thresholdDb)
+        {
+            const bool insideRetrigger = t - lastTriggerTime < timing.retriggerSamples;
+            Onset onset = Onset::rise;
+            if (! insideRetrigger && fastEnvelope >= valley * timing.onsetRatio)
+                onset = Onset::repeat;
+            else if (insideRetrigger && fastEnvelope >= strokePeak * flamRatio)
+                onset = Onset::flam;
+
+            if (onset != Onset::rise && open (t, timing, onset))
+                return true;
+        }
+        trackStroke (risen);
+        return risen;
     }
 
     void trackPeaks (float magnitude) noexcept
@@ -122,6 +165,8 @@ public:
             {
                 hit.peak = std::max (hit.peak, magnitude);
                 hit.sidechainPeak = std::max (hit.sidechainPeak, sidechainEnvelope);
+                if (fastEnvelope > hit.riseRatio * slowEnvelope)
+                    hit.riseRatio = fastEnvelope / std::max (slowEnvelope, 1.0e-9f);
             }
         }
     }
@@ -148,12 +193,61 @@ public:
     int getNumActive() const noexcept { return numActive; }
 
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f, sidechainEnvelope = 0.0f;
+    float heldLevel = 0.0f;  // Precise only
     bool armed = true;
     int64_t lastDetectTime = longAgo, lastTriggerTime = longAgo;
     float dynamicStartDb = -200.0f;  // below -150: no dynamic threshold yet
     int64_t dynamicStartTime = 0;
 
 private:
+    // A flam's main stroke must be 2 dB louder than the stroke it follows.
+    static constexpr float flamRatio = 1.2589254f;
+    // The current stroke is falling back once its held level is 1 dB under its peak.
+    static constexpr float fallingRatio = 0.8912509f;
+
+    /** Opens a pending hit in the first free slot (lost when all are busy, still disarming and counting
+        for the spacing). */
+    bool open (int64_t t, const Timing& timing, Onset onset) noexcept
+    {
+        for (auto& hit : pending)
+        {
+            if (! hit.active)
+            {
+                hit = { t, t + timing.analysisWait, 0.0f, 0.0f, true, 1.0f, onset };
+                ++numActive;
+                break;
+            }
+        }
+
+        lastDetectTime = t;
+        armed = false;
+        if (timing.precise)
+            trackStroke (true);
+        return true;
+    }
+
+    /** The peak of the stroke since the last detection and, once it falls back, the lowest level since. */
+    void trackStroke (bool detected) noexcept
+    {
+        if (detected)
+        {
+            strokePeak = valley = heldLevel;
+            strokeDecaying = false;
+        }
+        else if (! strokeDecaying)
+        {
+            if (heldLevel > strokePeak)
+                strokePeak = heldLevel;
+            else if (heldLevel < strokePeak * fallingRatio)
+            {
+                strokeDecaying = true;
+                valley = heldLevel;
+            }
+        }
+        else
+            valley = std::min (valley, heldLevel);
+    }
+
     /** Settles the cases whose outcome the linear levels already decide, far enough from every boundary
         that the rounding of the decibel values cannot matter; false means "no detection", with armed
         updated. Only the rest pays for the two logarithms. */
@@ -188,6 +282,10 @@ private:
 
     std::array<PendingHit, numSlots> pending {};
     int numActive = 0;
+
+    int64_t holdLeft = 0;
+    float strokePeak = 0.0f, valley = 0.0f;
+    bool strokeDecaying = false;
 };
 
 } // namespace tamberlo

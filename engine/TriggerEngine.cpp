@@ -177,7 +177,10 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
             detector.followSidechain (std::abs (sidechainFilter.process (sidechain[i])), block.detection);
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
-        detector.detect (t, thresholdDb, block.detection);
+        if (block.detection.precise)
+            detector.detectPrecise (t, thresholdDb, block.detection);
+        else
+            detector.detect (t, thresholdDb, block.detection);
         detector.trackPeaks (magnitude);
 
         while (auto* hit = detector.nextReady (t))
@@ -249,6 +252,23 @@ int64_t TriggerEngine::hitStart (int64_t detectTime) noexcept
     return lastHitStart;
 }
 
+float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb) const noexcept
+{
+    if (settings.detectMode != DetectMode::precise || targetHits.count == 0)
+        return similarity (features, profileMean (targetProfile));
+
+    // As the drum sounds at this hit's level, or as one hit it was taught, whichever is closer.
+    return std::max (similarity (features, shapeAtLevel (targetHits, levelDb)), closestSimilarity (targetHits, features));
+}
+
+float TriggerEngine::bleedLikeness (const Fingerprint& features) const noexcept
+{
+    // Bleed comes from several drums, whose mean shape sounds like none of them: the closest one counts.
+    if (settings.detectMode != DetectMode::precise || bleedHits.count == 0)
+        return similarity (features, profileMean (bleedProfile));
+    return closestSimilarity (bleedHits, features);
+}
+
 int64_t TriggerEngine::bandDelaySamples() const noexcept
 {
     // A fourth-order Butterworth low-pass delays a rise by about 0.42 / corner; with the low-pass off,
@@ -286,9 +306,12 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const int64_t detectTime = hit.detectTime;
     const float levelDb = levelToDb (hit.peak);
     const float sidechainPeak = hit.sidechainPeak;
+    const float riseDb = levelToDb (hit.riseRatio);
+    const Onset onset = hit.onset;
     detector.release (hit);
 
-    const int64_t outputTime = hitStart (detectTime) + delaySamples;
+    const int64_t start = hitStart (detectTime);
+    const int64_t outputTime = start + delaySamples;
     auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
 
     const auto features = computeFeatures (detectTime);
@@ -297,12 +320,12 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     float targetSimilarity = -1.0f, bleedSimilarity = -1.0f;
     if (targetProfile.count > 0)
     {
-        targetSimilarity = similarity (features, profileMean (targetProfile));
+        targetSimilarity = targetLikeness (features, levelDb);
         event.targetMatch = std::max (targetSimilarity, 0.0f) * 100.0f;
     }
     if (bleedProfile.count > 0)
     {
-        bleedSimilarity = similarity (features, profileMean (bleedProfile));
+        bleedSimilarity = bleedLikeness (features);
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
 
@@ -310,6 +333,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     {
         // A learned target hit still plays: the user hears what is being learned.
         learn (targetProfile, features);
+        targetHits.add ({ levelDb, riseDb, features });
         learnedMin = std::min (levelDb, learnedMin);
         learnedMax = std::max (levelDb, learnedMax);
         event.outcome = (uint8_t) HitOutcome::learnedTarget;
@@ -317,6 +341,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     else if (learnMode == LearnMode::bleed)
     {
         learn (bleedProfile, features);
+        bleedHits.add ({ levelDb, riseDb, features });
         event.outcome = (uint8_t) HitOutcome::learnedBleed;
         listener.onHitEvent (event);
         return;
@@ -343,9 +368,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         }
     }
 
-    // A second detection that was already pending when an earlier hit triggered.
-    if (detectTime - detector.lastTriggerTime < block.detection.retriggerSamples)
+    // A second detection that was already pending when an earlier hit triggered; in Precise a flam's
+    // main stroke is meant to follow its grace note inside the retrigger time.
+    if (onset != Onset::flam && detectTime - detector.lastTriggerTime < block.detection.retriggerSamples)
         return;
+
 
     detector.lastTriggerTime = detectTime;
 

@@ -7,6 +7,7 @@
 #include "FrameTelemetry.h"
 #include "Gate.h"
 #include "HitDetector.h"
+#include "LearnedHits.h"
 #include "MidiScheduler.h"
 #include "OnsetLocator.h"
 #include "SoundProfile.h"
@@ -38,6 +39,7 @@ public:
     LearnMode learnMode = LearnMode::off;
     int32_t testNoteVelocity = -1;
     SoundProfile targetProfile, bleedProfile;
+    LearnedHits targetHits, bleedHits;  // the latest learned hits with their levels, cleared with the profiles
     float learnedMin = 100.0f, learnedMax = -100.0f;
 
     // Configuration, set by prepare(); the construction values are those of 48 kHz.
@@ -75,6 +77,8 @@ private:
     void scheduleNote (int64_t time, int velocity) noexcept;
     int64_t hitStart (int64_t detectTime) noexcept;
     int64_t bandDelaySamples() const noexcept;
+    float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
+    float bleedLikeness (const Fingerprint& features) const noexcept;
     BlockValues computeBlockValues() const noexcept;
 
     int64_t sampleCounter = 0;

@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Fingerprint.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace tamberlo
+{
+
+/** One learned hit as it was played: its level, how sharply it rose and its spectral shape. */
+struct LearnedHit
+{
+    float levelDb = -120.0f;
+    float riseDb = 0.0f;   // the largest rise of the fast level over the slow one while it was pending
+    Fingerprint features {};
+};
+
+/** The most recent hits learned for one sound, kept with their levels: what the drum sounds like at each
+    dynamic, and what the automatic fit reads. A fixed ring; the oldest hit gives way to a new one. */
+struct LearnedHits
+{
+    static constexpr int32_t capacity = 64;
+
+    std::array<LearnedHit, capacity> hits {};
+    int32_t count = 0;  // how many entries hold a hit
+    int32_t next = 0;   // where the next hit goes
+
+    void add (const LearnedHit& hit) noexcept
+    {
+        hits[(size_t) next] = hit;
+        next = (next + 1) % capacity;
+        count = count < capacity ? count + 1 : capacity;
+    }
+
+    void clear() noexcept { *this = LearnedHits {}; }
+
+    /** The entries in the order they were learned. */
+    template <typename Visit>
+    void forEach (Visit&& visit) const
+    {
+        const int32_t first = count < capacity ? 0 : next;
+        for (int32_t i = 0; i < count; ++i)
+            visit (hits[(size_t) ((first + i) % capacity)]);
+    }
+};
+
+/** The learned sound's shape as expected at a level: per band, the least-squares line of the learned
+    band values against their levels, read at levelDb. Drums darken as they are played softer, so a soft
+    stroke is compared with what the drum sounds like softly, not with its loud hits. The slope is shrunk
+    towards flat when the learned levels hardly differ, and the line is read no further than 12 dB beyond
+    the learned levels; with no hits it is flat (all zeros). */
+Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept;
+
+/** The similarity of a fingerprint to the closest of the learned hits; -1 with none. */
+float closestSimilarity (const LearnedHits& learned, const Fingerprint& features) noexcept;
+
+} // namespace tamberlo
