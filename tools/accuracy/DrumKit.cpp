@@ -34,24 +34,6 @@ namespace
                 mono[i] += buffer.getSample (ch, (int) i) / (float) buffer.getNumChannels();
         return mono;
     }
-
-    std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate)
-    {
-        if (juce::exactlyEqual (fromRate, toRate))
-            return input;
-
-        // Silence either side lets the interpolator's filter settle before the stroke and ring out after it.
-        constexpr size_t pad = 512;
-        std::vector<float> padded (input.size() + 2 * pad, 0.0f);
-        std::copy (input.begin(), input.end(), padded.begin() + (std::ptrdiff_t) pad);
-
-        const double ratio = fromRate / toRate;
-        const auto outputLength = (int) std::floor ((double) (padded.size() - pad / 2) / ratio);
-        std::vector<float> output ((size_t) outputLength, 0.0f);
-        juce::WindowedSincInterpolator interpolator;
-        interpolator.process (ratio, padded.data(), output.data(), outputLength, (int) padded.size(), 0);
-        return output;
-    }
 }
 
 const char* drumName (Drum drum) { return names[(size_t) drum]; }
@@ -64,6 +46,29 @@ juce::String DrumKit::fileName (Drum drum, int layerIndex)
 int DrumKit::layerFor (int velocity)
 {
     return juce::jlimit (0, numLayers - 1, (velocity - 1) * numLayers / 127);
+}
+
+std::vector<float> DrumKit::resample (const std::vector<float>& input, double fromRate, double toRate)
+{
+    if (juce::exactlyEqual (fromRate, toRate))
+        return input;
+
+    // Silence either side lets the interpolator's filter settle before the stroke and ring out after it.
+    constexpr size_t pad = 64;
+    std::vector<float> padded (input.size() + 2 * pad, 0.0f);
+    std::copy (input.begin(), input.end(), padded.begin() + (std::ptrdiff_t) pad);
+
+    const double ratio = fromRate / toRate;
+    const auto outputLength = (int) std::floor ((double) (padded.size() - pad / 2) / ratio);
+    std::vector<float> output ((size_t) outputLength, 0.0f);
+    // Lagrange rather than windowed sinc: a sinc's pre-ringing would put the -60 dB start up to 2 ms
+    // ahead of an abrupt stroke; four points ring for two samples at most.
+    juce::LagrangeInterpolator interpolator;
+    interpolator.process (ratio, padded.data(), output.data(), outputLength, (int) padded.size(), 0);
+
+    // Output sample i again stands for input time i / toRate, give or take the interpolator's own delay.
+    output.erase (output.begin(), output.begin() + (std::ptrdiff_t) std::floor ((double) pad / ratio));
+    return output;
 }
 
 OneShot DrumKit::trimToStart (std::vector<float> audio)

@@ -35,7 +35,7 @@ struct OneShot
 };
 
 /** The velocity layers of a recorded acoustic kit, read with JUCE's readers and resampled with its
-    windowed-sinc interpolator to the rate a case needs. */
+    Lagrange interpolator to the rate a case needs. */
 class DrumKit
 {
 public:
@@ -52,6 +52,9 @@ public:
 
     /** The kit's file for one layer, e.g. "PearlKick-Hardest.wav". */
     static juce::String fileName (Drum drum, int layerIndex);
+
+    /** Resamples a whole one-shot; a stroke's start moves by no more than the interpolator's two samples. */
+    static std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate);
 
     /** Cuts `audio` so that it starts at its first sample above -60 dB of its peak. */
     static OneShot trimToStart (std::vector<float> audio);
