@@ -27,7 +27,7 @@ const char* AccuracyOptions::usage()
 {
     return
         "usage: tamberlo-accuracy [--cases NAME,...] [--modes classic,precise] [--set ID=VALUE]... [--dump CASE]\n"
-        "                         [--jobs N] [--set-dir DIR] [--out DIR] [--kit DIR] [--rebuild] [--list]\n"
+        "                         [--jobs N] [--set-dir DIR] [--out DIR] [--kits DIR] [--rebuild] [--list]\n"
         "\n"
         "Scores the trigger's timing, detection and velocity on close-mic recordings built from a real recorded\n"
         "kit, with the workflow users are told to follow: the case's factory program, learn the target file,\n"
@@ -41,7 +41,7 @@ const char* AccuracyOptions::usage()
         "  --jobs N           cases run at once (default: one per core); results do not depend on it\n"
         "  --set-dir DIR      where the set is built (default build/accuracy-set)\n"
         "  --out DIR          report.txt and per-case CSVs of every hit (default build/accuracy)\n"
-        "  --kit DIR          the recorded kit (default: the one Debian's hydrogen-drumkits installs)\n"
+        "  --kits DIR         the recorded kits' folder (default: where Debian's hydrogen-drumkits puts them)\n"
         "  --rebuild          build the set again even when it is current\n"
         "  --list             print the cases and stop\n";
 }
@@ -52,7 +52,7 @@ AccuracyOptions AccuracyOptions::parse (const juce::StringArray& args)
     const auto cwd = juce::File::getCurrentWorkingDirectory();
     options.setFolder = cwd.getChildFile ("build/accuracy-set");
     options.outFolder = cwd.getChildFile ("build/accuracy");
-    options.kitFolder = juce::File (DrumKit::defaultFolder);
+    options.kitsFolder = juce::File (DrumKit::defaultFolder);
 
     for (int i = 0; i < args.size(); ++i)
     {
@@ -70,7 +70,7 @@ AccuracyOptions AccuracyOptions::parse (const juce::StringArray& args)
         else if (arg == "--set")             options.settings.push_back (RenderOptions::parseSetting (next()));
         else if (arg == "--set-dir")         options.setFolder = cwd.getChildFile (next());
         else if (arg == "--out")             options.outFolder = cwd.getChildFile (next());
-        else if (arg == "--kit")             options.kitFolder = cwd.getChildFile (next());
+        else if (arg == "--kits")            options.kitsFolder = cwd.getChildFile (next());
         else if (arg == "--dump")            options.dumpCase = next();
         else if (arg == "--jobs")
         {

@@ -15,7 +15,7 @@ struct AccuracyOptions
     std::vector<RenderOptions::Setting> settings;   // applied in every mode, after the workflow's own settings
     juce::String dumpCase;                          // prints this case's strokes and notes
     int jobs = 0;                                   // 0: one per core
-    juce::File setFolder, outFolder, kitFolder;
+    juce::File setFolder, outFolder, kitsFolder;
     bool rebuild = false, list = false, help = false;
 
     /** Throws ToolError on anything it cannot read. */

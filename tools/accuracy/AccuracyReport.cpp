@@ -7,6 +7,8 @@ namespace tamberlo::accuracy
 
 namespace
 {
+    constexpr int nameWidth = 21;
+
     juce::String fixed (double value, int decimals, int width)
     {
         const auto text = std::isfinite (value) ? juce::String (value, decimals) : juce::String ("-");
@@ -17,7 +19,7 @@ namespace
 
     juce::String header()
     {
-        juce::String line ("case             rate   true notes |");
+        juce::String line (juce::String ("case").paddedRight (' ', nameWidth) + "  rate  true notes |");
         for (auto ms : tolerancesMs)
         {
             const auto at = "@" + juce::String ((int) ms);
@@ -42,7 +44,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     for (const auto& result : results)
     {
         const auto& s = result.score;
-        table << result.spec->name.paddedRight (' ', 15) << whole ((int) result.spec->sampleRate, 7)
+        table << result.spec->name.paddedRight (' ', nameWidth) << whole ((int) result.spec->sampleRate, 6)
               << whole ((int) result.truth.size(), 6) << whole ((int) result.notes.size(), 6) << " |";
         for (size_t i = 0; i < tolerancesMs.size(); ++i)
         {
@@ -71,7 +73,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     }
 
     const auto count = (double) std::max ((size_t) 1, results.size());
-    table << juce::String ("mean / pooled").paddedRight (' ', 22) << whole (strokes, 6) << whole (notes, 6) << " |";
+    table << juce::String ("mean / pooled").paddedRight (' ', nameWidth + 6) << whole (strokes, 6) << whole (notes, 6) << " |";
     for (const auto& sum : sums)
         table << fixed (sum[0] / count, 3, 6) << fixed (sum[1] / count, 3, 6) << fixed (sum[2] / count, 3, 6) << " |";
     table << fixed (percentile (pooledAbs, 0.5), 2, 6) << fixed (percentile (pooledAbs, 0.95), 2, 6)

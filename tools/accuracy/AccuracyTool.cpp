@@ -44,7 +44,7 @@ namespace
             return 0;
         }
 
-        EvaluationSet set (options.setFolder, options.kitFolder);
+        EvaluationSet set (options.setFolder, options.kitsFolder);
         if (options.rebuild || ! set.isCurrent())
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();

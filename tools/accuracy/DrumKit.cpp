@@ -10,20 +10,35 @@ namespace tamberlo::accuracy
 
 namespace
 {
-    constexpr std::array<const char*, numDrums> fileStems { "PearlKick", "PearlSnare", "PearlTom1", "PearlTomFloor",
-                                                            "SabianHatClosed", "SabianCrash", "PaisteRide" };
     constexpr std::array<const char*, numDrums> names { "kick", "snare", "rack tom", "floor tom",
                                                         "hi-hat", "crash", "ride" };
-    constexpr std::array<const char*, numLayers> layerNames { "Softest", "Soft", "Med", "Hard", "Hardest" };
+
+    // Black Pearl names its five layers by words; BJA_Pacific numbers them from the softest.
+    juce::StringArray blackPearlLayers (const char* stem)
+    {
+        juce::StringArray files;
+        for (auto* layer : { "Softest", "Soft", "Med", "Hard", "Hardest" })
+            files.add (juce::String (stem) + "-" + layer + ".wav");
+        return files;
+    }
+
+    juce::StringArray pacificLayers (const char* stem, int count)
+    {
+        juce::StringArray files;
+        for (int i = 1; i <= count; ++i)
+            files.add (juce::String (stem) + "_" + juce::String (i).paddedLeft ('0', 2) + ".aiff");
+        return files;
+    }
 
     constexpr float startBelowPeak = 0.001f; // -60 dB
 
     std::vector<float> readMono (const juce::File& file, double& rate)
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (file.createInputStream().release(), true));
+        juce::AudioFormatManager formats;
+        formats.registerBasicFormats();
+        std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         if (reader == nullptr)
-            throw std::runtime_error ((file.getFullPathName() + ": missing or not a WAV file").toStdString());
+            throw std::runtime_error ((file.getFullPathName() + ": missing or not a WAV or AIFF file (scripts/setup-accuracy.sh installs the kits)").toStdString());
 
         rate = reader->sampleRate;
         juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -38,14 +53,31 @@ namespace
 
 const char* drumName (Drum drum) { return names[(size_t) drum]; }
 
-juce::String DrumKit::fileName (Drum drum, int layerIndex)
+const char* kitFolderName (KitName kit)
 {
-    return juce::String (fileStems[(size_t) drum]) + "-" + layerNames[(size_t) layerIndex] + ".wav";
+    return kit == KitName::blackPearl ? "The Black Pearl 1.0" : "BJA_Pacific";
 }
 
-int DrumKit::layerFor (int velocity)
+juce::StringArray DrumKit::layerFiles (KitName kit, Drum drum)
 {
-    return juce::jlimit (0, numLayers - 1, (velocity - 1) * numLayers / 127);
+    if (kit == KitName::blackPearl)
+    {
+        constexpr std::array<const char*, numDrums> stems { "PearlKick", "PearlSnare", "PearlTom1", "PearlTomFloor",
+                                                            "SabianHatClosed", "SabianCrash", "PaisteRide" };
+        return blackPearlLayers (stems[(size_t) drum]);
+    }
+
+    struct Stem { const char* name; int layers; };
+    constexpr std::array<Stem, numDrums> stems { Stem { "BD", 8 }, Stem { "SN", 8 }, Stem { "TM", 8 }, Stem { "TM2", 8 },
+                                                 Stem { "HH", 8 }, Stem { "CB", 3 }, Stem { "RD", 6 } };
+    return pacificLayers (stems[(size_t) drum].name, stems[(size_t) drum].layers);
+}
+
+const OneShot& DrumKit::strokeFor (Drum drum, int velocity) const
+{
+    const auto& recorded = layers[(size_t) drum];
+    const int count = (int) recorded.size();
+    return recorded[(size_t) juce::jlimit (0, count - 1, (velocity - 1) * count / 127)];
 }
 
 std::vector<float> DrumKit::resample (const std::vector<float>& input, double fromRate, double toRate)
@@ -83,14 +115,15 @@ OneShot DrumKit::trimToStart (std::vector<float> audio)
     return shot;
 }
 
-DrumKit::DrumKit (const juce::File& folder, double sampleRate)
+DrumKit::DrumKit (const juce::File& drumkitsFolder, KitName kit, double sampleRate)
 {
+    const auto folder = drumkitsFolder.getChildFile (kitFolderName (kit));
     for (int d = 0; d < numDrums; ++d)
-        for (int l = 0; l < numLayers; ++l)
+        for (const auto& name : layerFiles (kit, (Drum) d))
         {
             double fileRate = 0.0;
-            auto audio = readMono (folder.getChildFile (fileName ((Drum) d, l)), fileRate);
-            shots[(size_t) d][(size_t) l] = trimToStart (resample (audio, fileRate, sampleRate));
+            auto audio = readMono (folder.getChildFile (name), fileRate);
+            layers[(size_t) d].push_back (trimToStart (resample (audio, fileRate, sampleRate)));
         }
 }
 

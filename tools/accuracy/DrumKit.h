@@ -22,9 +22,16 @@ enum class Drum
 };
 
 constexpr int numDrums = (int) Drum::count;
-constexpr int numLayers = 5; // softest to hardest, as the kit records them
-
 const char* drumName (Drum drum);
+
+/** The recorded kits of Debian's hydrogen-drumkits package that the set is built from. */
+enum class KitName
+{
+    blackPearl, // "The Black Pearl 1.0": Pearl drums, Sabian and Paiste cymbals; five layers, mono WAV
+    pacific,    // "BJA_Pacific": a Pacific kit; eight layers for drums (three to six for cymbals), stereo AIFF
+};
+
+const char* kitFolderName (KitName kit);
 
 /** One recorded stroke, mono, at the set's rate. Its first sample is the stroke's true start: the first one
     above -60 dB of its peak, found after resampling so the start is exact at every rate. */
@@ -39,19 +46,18 @@ struct OneShot
 class DrumKit
 {
 public:
-    /** Where Debian's hydrogen-drumkits package puts the kit the set is built from. */
-    static constexpr const char* defaultFolder = "/usr/share/hydrogen/data/drumkits/The Black Pearl 1.0";
+    /** Where Debian's hydrogen-drumkits package puts its kits. */
+    static constexpr const char* defaultFolder = "/usr/share/hydrogen/data/drumkits";
 
-    /** Throws std::runtime_error naming a missing or unreadable file. */
-    DrumKit (const juce::File& folder, double sampleRate);
+    /** Reads `kit` from its folder inside `drumkitsFolder`; throws std::runtime_error naming a missing or
+        unreadable file. */
+    DrumKit (const juce::File& drumkitsFolder, KitName kit, double sampleRate);
 
-    const OneShot& layer (Drum drum, int layerIndex) const { return shots[(size_t) drum][(size_t) layerIndex]; }
+    /** The layer a drummer's stroke of `velocity` (1-127) sounds like: the kit's layers share the range equally. */
+    const OneShot& strokeFor (Drum drum, int velocity) const;
 
-    /** The layer a drummer's stroke of `velocity` (1-127) sounds like: five equal velocity ranges. */
-    static int layerFor (int velocity);
-
-    /** The kit's file for one layer, e.g. "PearlKick-Hardest.wav". */
-    static juce::String fileName (Drum drum, int layerIndex);
+    /** The kit's files for one drum, softest first. */
+    static juce::StringArray layerFiles (KitName kit, Drum drum);
 
     /** Resamples a whole one-shot; a stroke's start moves by no more than the interpolator's two samples. */
     static std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate);
@@ -60,7 +66,7 @@ public:
     static OneShot trimToStart (std::vector<float> audio);
 
 private:
-    std::array<std::array<OneShot, numLayers>, numDrums> shots;
+    std::array<std::vector<OneShot>, numDrums> layers;
 };
 
 } // namespace tamberlo::accuracy

@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 2;
+    constexpr int setVersion = 3;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -169,6 +169,16 @@ const std::vector<CaseSpec>& evaluationCases()
           { Drum::hiHat, Drum::kick }, false, 15 },
         { "floor-tom",       "Floor Tom", Drum::floorTom, Groove::floorTom,     48000.0, 30.0, Drum::kick,
           { Drum::crash, Drum::ride, Drum::kick }, true, 16 },
+        { "pacific-kick-groove", "Kick In", Drum::kick,   Groove::rock,         48000.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 21, KitName::pacific },
+        { "pacific-kick-double", "Kick In", Drum::kick,   Groove::doubleKick,   48000.0, 25.0, Drum::snare, { Drum::snare },
+          false, 22, KitName::pacific },
+        { "pacific-snare-ghosts", "Snare Top", Drum::snare, Groove::snareGhosts, 48000.0, 30.0, Drum::hiHat, { Drum::hiHat },
+          false, 23, KitName::pacific },
+        { "pacific-snare-flams", "Snare Top", Drum::snare, Groove::snareFlams,  44100.0, 30.0, Drum::hiHat,
+          { Drum::hiHat, Drum::kick }, false, 24, KitName::pacific },
+        { "pacific-floor-tom", "Floor Tom", Drum::floorTom, Groove::floorTom,   48000.0, 30.0, Drum::kick,
+          { Drum::crash, Drum::ride, Drum::kick }, true, 25, KitName::pacific },
     };
     return cases;
 }
@@ -187,14 +197,14 @@ std::vector<TruthStroke> CaseFiles::readTruth() const
     return strokes;
 }
 
-EvaluationSet::EvaluationSet (const juce::File& folderToUse, const juce::File& kitFolderToUse)
-    : folder (folderToUse), kitFolder (kitFolderToUse)
+EvaluationSet::EvaluationSet (const juce::File& folderToUse, const juce::File& drumkitsFolderToUse)
+    : folder (folderToUse), drumkitsFolder (drumkitsFolderToUse)
 {
 }
 
 juce::String EvaluationSet::stamp() const
 {
-    return "tamberlo accuracy set " + juce::String (setVersion) + "\nkit " + kitFolder.getFullPathName() + "\n";
+    return "tamberlo accuracy set " + juce::String (setVersion) + "\nkits " + drumkitsFolder.getFullPathName() + "\n";
 }
 
 bool EvaluationSet::isCurrent() const
@@ -209,14 +219,19 @@ void EvaluationSet::build (int threads)
         throw std::runtime_error ((folder.getFullPathName() + ": cannot be created").toStdString());
 
     const auto& cases = evaluationCases();
-    std::map<double, std::unique_ptr<DrumKit>> kits; // read once per rate, before the cases share them
+    // Each kit is read once per rate, before the cases share it.
+    std::map<std::pair<KitName, double>, std::unique_ptr<DrumKit>> kits;
     for (const auto& spec : cases)
-        if (kits.count (spec.sampleRate) == 0)
-            kits[spec.sampleRate] = std::make_unique<DrumKit> (kitFolder, spec.sampleRate);
+    {
+        auto& kit = kits[{ spec.kit, spec.sampleRate }];
+        if (kit == nullptr)
+            kit = std::make_unique<DrumKit> (drumkitsFolder, spec.kit, spec.sampleRate);
+    }
 
     runInParallel ((int) cases.size(), threads, [&] (int i)
     {
-        buildCase (cases[(size_t) i], *kits[cases[(size_t) i].sampleRate], filesFor (cases[(size_t) i]));
+        const auto& spec = cases[(size_t) i];
+        buildCase (spec, *kits[{ spec.kit, spec.sampleRate }], filesFor (spec));
     });
 
     if (! folder.getChildFile ("stamp.txt").replaceWithText (stamp(), false, false, "\n"))

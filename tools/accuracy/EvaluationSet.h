@@ -25,6 +25,7 @@ struct CaseSpec
     std::vector<Drum> loudBleed;         // drums that reach the wanted mic at 12-16 dB down instead of 18-30
     bool hum = false;
     uint64_t seed = 1;
+    KitName kit = KitName::blackPearl;
 };
 
 const std::vector<CaseSpec>& evaluationCases();
@@ -54,11 +55,11 @@ struct CaseFiles
 };
 
 /** The evaluation set on disk. It is built once and rebuilt only when its stamp (the generator's version
-    and the kit's folder) no longer matches. */
+    and the kits' folder) no longer matches. */
 class EvaluationSet
 {
 public:
-    EvaluationSet (const juce::File& folderToUse, const juce::File& kitFolderToUse);
+    EvaluationSet (const juce::File& folderToUse, const juce::File& drumkitsFolderToUse);
 
     bool isCurrent() const;
 
@@ -70,7 +71,7 @@ public:
 private:
     juce::String stamp() const;
 
-    juce::File folder, kitFolder;
+    juce::File folder, drumkitsFolder;
 };
 
 } // namespace tamberlo::accuracy

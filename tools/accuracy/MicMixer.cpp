@@ -35,7 +35,7 @@ void MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>
     {
         if (stroke.drum != drum)
             continue;
-        const auto& shot = kit.layer (drum, DrumKit::layerFor (stroke.velocity));
+        const auto& shot = kit.strokeFor (drum, stroke.velocity);
         const auto levelDb = closeLevelDb (stroke.velocity) + gainDb + (float) random.between (-levelPlayDb, levelPlayDb);
         const auto gain = juce::Decibels::decibelsToGain (levelDb) / shot.peak;
 
