@@ -7,7 +7,7 @@ JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all setup configure build demo test test-asan test-tsan install bench clean
+.PHONY: all setup configure build demo test test-asan test-tsan install bench accuracy clean
 
 all: build
 
@@ -49,6 +49,15 @@ test-tsan: setup
 
 bench: build
 	@for b in $(BUILD_DIR)/bench/tamberlo_*_bench; do echo "== $$b"; $$b; done
+
+# The real-drum accuracy benchmark: installs the recorded kit, builds the evaluation set once (cached in
+# $(BUILD_DIR)/accuracy-set) and prints the tables. Pass options through, e.g.
+#   make accuracy ACCURACY_ARGS="--cases kick-double --modes precise --set sensitivity=70"
+accuracy: configure
+	@bash scripts/setup-accuracy.sh
+	cmake --build $(BUILD_DIR) -j $(JOBS) --target tamberlo-accuracy
+	$(BUILD_DIR)/tools/accuracy/tamberlo-accuracy --set-dir $(BUILD_DIR)/accuracy-set --out $(BUILD_DIR)/accuracy \
+	    --jobs $(JOBS) $(ACCURACY_ARGS)
 
 install: build
 	mkdir -p $(HOME)/.vst3

@@ -13,13 +13,15 @@ namespace
 
     juce::AudioFormatManager& formats()
     {
-        static juce::AudioFormatManager manager;
-        if (manager.getNumKnownFormats() == 0)
+        // Set up inside the static's initialiser, so threads that open files at once see it ready.
+        static const auto manager = []
         {
-            manager.registerFormat (new juce::WavAudioFormat(), true);
-            manager.registerFormat (new juce::AiffAudioFormat(), false);
-        }
-        return manager;
+            auto formatManager = std::make_unique<juce::AudioFormatManager>();
+            formatManager->registerFormat (new juce::WavAudioFormat(), true);
+            formatManager->registerFormat (new juce::AiffAudioFormat(), false);
+            return formatManager;
+        }();
+        return *manager;
     }
 }
 

@@ -69,6 +69,14 @@ const char* RenderOptions::usage()
         "Exit status: 0 on success, 2 on any error (nothing is left half-written).\n";
 }
 
+RenderOptions::Setting RenderOptions::parseSetting (const juce::String& assignment)
+{
+    const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
+    if (! assignment.contains ("=") || id.isEmpty())
+        fail ("--set takes ID=VALUE, not '" + assignment + "'");
+    return { id, assignment.fromFirstOccurrenceOf ("=", false, false).trim() };
+}
+
 RenderOptions RenderOptions::parse (const juce::StringArray& args)
 {
     RenderOptions options;
@@ -103,14 +111,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--ppq")                         options.ticksPerQuarter = parseInteger (arg, next(), 24, 32767);
         else if (arg == "--quiet" || arg == "-q")        options.quiet = true;
         else if (arg == "--json")                        options.json = true;
-        else if (arg == "--set")
-        {
-            const auto assignment = next();
-            const auto id = assignment.upToFirstOccurrenceOf ("=", false, false).trim();
-            if (! assignment.contains ("=") || id.isEmpty())
-                fail ("--set takes ID=VALUE, not '" + assignment + "'");
-            options.settings.push_back ({ id, assignment.fromFirstOccurrenceOf ("=", false, false).trim() });
-        }
+        else if (arg == "--set")                         options.settings.push_back (parseSetting (next()));
         else if (arg.startsWith ("-") && arg.length() > 1)
             fail ("unknown option " + arg);
         else if (options.input == juce::File())

@@ -43,6 +43,9 @@ struct RenderOptions
     /** Throws ToolError with a usage hint on anything it cannot read. */
     static RenderOptions parse (const juce::StringArray& args);
 
+    /** One `--set` value, ID=VALUE; throws ToolError when it is not of that form. */
+    static Setting parseSetting (const juce::String& assignment);
+
     static const char* usage();
 };
 

@@ -1,0 +1,27 @@
+#include "accuracy/DrumKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace tamberlo::accuracy;
+
+// The set's ground truth is the first sample of each one-shot, so resampling must not move an abrupt stroke's
+// start (a snare sample starts at full level on its first sample) nor ring ahead of it.
+TEST (AccuracyMaterial, anAbruptStrokeStartsWhereItShouldAtEveryRate)
+{
+    constexpr int silentSamples = 100;
+    std::vector<float> stroke (silentSamples, 0.0f);
+    for (int i = 0; i < 2000; ++i)
+        stroke.push_back (0.8f * std::exp (-i / 300.0f) * std::sin (0.3f * (float) i + 1.0f));
+
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        const auto resampled = DrumKit::resample (stroke, 44100.0, rate);
+        const auto trimmed = DrumKit::trimToStart (resampled);
+        const auto start = (double) (resampled.size() - trimmed.samples.size());
+        const auto expected = silentSamples * rate / 44100.0;
+        EXPECT_NEAR (start, expected, 2.0) << rate;
+        EXPECT_GT (std::abs (trimmed.samples.front()), trimmed.peak * 0.001f) << rate;
+    }
+}

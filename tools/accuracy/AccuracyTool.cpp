@@ -1,0 +1,134 @@
+#include "AccuracyTool.h"
+#include "AccuracyOptions.h"
+#include "AccuracyReport.h"
+#include "CaseRun.h"
+#include "ParallelJobs.h"
+
+#include "processor/TamberloProcessor.h"
+#include "render/ToolError.h"
+
+#include <thread>
+
+namespace tamberlo::accuracy
+{
+
+namespace
+{
+    double secondsSince (double startMs) { return (juce::Time::getMillisecondCounterHiRes() - startMs) / 1000.0; }
+
+    bool hasDetectModeParameter()
+    {
+        TamberloProcessor processor;
+        return processor.parameters.getParameter ("detectMode") != nullptr;
+    }
+
+    void writeFile (const juce::File& file, const juce::String& text)
+    {
+        if (! file.getParentDirectory().createDirectory() || ! file.replaceWithText (text, false, false, "\n"))
+            throw ToolError ((file.getFullPathName() + ": cannot be written").toStdString());
+    }
+
+    int run (const AccuracyOptions& options, std::ostream& out)
+    {
+        const int jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
+
+        std::vector<const CaseSpec*> cases;
+        for (const auto& spec : evaluationCases())
+            if (options.cases.isEmpty() || options.cases.contains (spec.name))
+                cases.push_back (&spec);
+
+        if (options.list)
+        {
+            for (const auto* spec : cases)
+                out << spec->name << "  (" << spec->program << ", " << spec->sampleRate << " Hz, " << spec->seconds << " s)\n";
+            return 0;
+        }
+
+        EvaluationSet set (options.setFolder, options.kitsFolder);
+        if (options.rebuild || ! set.isCurrent())
+        {
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            out << "Building the evaluation set in " << options.setFolder.getFullPathName() << " ..." << std::flush;
+            set.build (jobs);
+            out << " " << juce::String (secondsSince (started), 1) << " s\n";
+        }
+
+        const bool precisePossible = hasDetectModeParameter();
+        juce::String report;
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+
+        for (const auto& mode : options.modes)
+        {
+            const bool precise = mode == "precise";
+            const auto title = precise ? juce::String ("Precise") : juce::String ("Classic");
+            if (precise && ! precisePossible)
+            {
+                report << title << ": not run, this build has no detectMode parameter\n\n";
+                continue;
+            }
+
+            std::vector<RenderOptions::Setting> modeSettings;
+            if (precisePossible)
+                modeSettings.push_back ({ "detectMode", precise ? "1" : "0" });
+
+            std::vector<CaseResult> results (cases.size());
+            runInParallel ((int) cases.size(), jobs, [&] (int i)
+            {
+                const auto& spec = *cases[(size_t) i];
+                const auto files = set.filesFor (spec);
+                const auto played = runCase (spec, files, modeSettings, options.settings);
+
+                auto& result = results[(size_t) i];
+                result.spec = &spec;
+                result.truth = files.readTruth();
+                result.notes = played.notes;
+                result.score = scoreCase (result.truth, result.notes, spec.sampleRate);
+                result.score.falseTriggers = (int) played.bleedNotes.size();
+            });
+
+            for (const auto& result : results)
+            {
+                writeFile (options.outFolder.getChildFile (mode).getChildFile (result.spec->name + ".csv"),
+                           formatHitList (result, true));
+                if (result.spec->name == options.dumpCase)
+                    out << title << ", " << result.spec->name << ":\n" << formatHitList (result, false) << "\n";
+            }
+            report << formatModeTable (title, results) << "\n" << formatKindTable (results) << "\n";
+        }
+
+        if (! options.settings.empty())
+        {
+            juce::StringArray given;
+            for (const auto& setting : options.settings)
+                given.add (setting.id + "=" + setting.value);
+            report << "Extra settings in every mode: " << given.joinIntoString (" ") << "\n";
+        }
+
+        out << report;
+        writeFile (options.outFolder.getChildFile ("report.txt"), report);
+        out << "Ran " << cases.size() << " case(s) in " << juce::String (secondsSince (started), 1) << " s on " << jobs
+            << " thread(s); report and per-hit CSVs in " << options.outFolder.getFullPathName() << "/\n";
+        return 0;
+    }
+}
+
+int runAccuracyTool (const juce::StringArray& args, std::ostream& out, std::ostream& err)
+{
+    try
+    {
+        const auto options = AccuracyOptions::parse (args);
+        if (options.help)
+        {
+            out << AccuracyOptions::usage();
+            return 0;
+        }
+        return run (options, out);
+    }
+    catch (const std::exception& e)
+    {
+        err << "tamberlo-accuracy: " << e.what() << "\n";
+    }
+    return 2;
+}
+
+} // namespace tamberlo::accuracy

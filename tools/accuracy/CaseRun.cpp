@@ -1,0 +1,72 @@
+#include "CaseRun.h"
+
+#include "render/HostRunner.h"
+#include "render/ProcessorSetup.h"
+
+#include <optional>
+
+namespace tamberlo::accuracy
+{
+
+namespace
+{
+    // The block size a DAW commonly renders with; the engine's results do not depend on it.
+    constexpr int blockSize = 512;
+
+    std::vector<DetectedNote> notesOf (const juce::MidiMessageSequence& sequence)
+    {
+        std::vector<DetectedNote> notes;
+        for (const auto* event : sequence)
+            if (event->message.isNoteOn())
+                notes.push_back ({ (int64_t) event->message.getTimeStamp(), (int) event->message.getVelocity() });
+        return notes;
+    }
+
+    std::vector<DetectedNote> play (HostRunner& runner, const juce::File& main, const juce::File& sidechain)
+    {
+        auto input = openAudioFile (main);
+        std::optional<AudioFile> sidechainInput;
+        if (sidechain.existsAsFile())
+            sidechainInput = openAudioFile (sidechain);
+
+        juce::MidiMessageSequence sequence;
+        PassSinks sinks;
+        sinks.midi = &sequence;
+        runner.run (input, sidechainInput ? &*sidechainInput : nullptr, sinks);
+        return notesOf (sequence);
+    }
+}
+
+CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
+                   const std::vector<RenderOptions::Setting>& modeSettings,
+                   const std::vector<RenderOptions::Setting>& extraSettings)
+{
+    TamberloProcessor processor;
+    selectProgram (processor, spec.program);
+    for (const auto& setting : modeSettings)
+        applySetting (processor, setting);
+
+    HostRunner runner (processor, blockSize);
+    for (const auto& [file, mode] : { std::pair { files.learnTarget(), LearnMode::target },
+                                      std::pair { files.learnBleed(), LearnMode::bleed } })
+    {
+        auto learn = openAudioFile (file);
+        processor.requestedLearnMode = (int) mode;
+        runner.run (learn, nullptr, {});
+    }
+    processor.requestedLearnMode = (int) LearnMode::off;
+    processor.autoFit();
+
+    applySetting (processor, { "matchEnable", "1" });
+    if (spec.sidechainSource)
+        applySetting (processor, { "scEnable", "1" });
+    for (const auto& setting : extraSettings)
+        applySetting (processor, setting);
+
+    CaseNotes result;
+    result.notes = play (runner, files.main(), spec.sidechainSource ? files.sidechain() : juce::File());
+    result.bleedNotes = play (runner, files.bleedOnly(), spec.sidechainSource ? files.bleedOnlySidechain() : juce::File());
+    return result;
+}
+
+} // namespace tamberlo::accuracy

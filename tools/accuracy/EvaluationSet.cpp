@@ -1,0 +1,241 @@
+#include "EvaluationSet.h"
+#include "MicMixer.h"
+#include "ParallelJobs.h"
+
+#include "render/AudioFiles.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace tamberlo::accuracy
+{
+
+namespace
+{
+    // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
+    constexpr int setVersion = 3;
+
+    constexpr float roomNoiseDb = -65.0f;
+    constexpr float humDb = -54.0f;
+    constexpr double tailSeconds = 1.0;
+    constexpr int learnedHits = 12;
+    constexpr double learnBleedSeconds = 12.0, bleedOnlySeconds = 20.0;
+
+    /** How every other drum of the kit, and the wanted drum on the sidechain's mic, is recorded in one case. */
+    struct MicPaths
+    {
+        std::array<BleedPath, numDrums> intoWanted;
+        BleedPath wantedIntoSidechain;
+    };
+
+    BleedPath drawPath (Prng& random, double sampleRate, float quietestDb, float loudestDb)
+    {
+        BleedPath path;
+        path.gainDb = (float) random.between ((double) quietestDb, (double) loudestDb);
+        path.delaySamples = (int) std::lround (random.between (1.0, 4.0) * 0.001 * sampleRate);
+        path.lowpassHz = (float) random.between (2500.0, 8000.0);
+        return path;
+    }
+
+    MicPaths drawPaths (const CaseSpec& spec, Prng& random)
+    {
+        MicPaths paths;
+        for (int d = 0; d < numDrums; ++d)
+        {
+            const bool loud = std::find (spec.loudBleed.begin(), spec.loudBleed.end(), (Drum) d) != spec.loudBleed.end();
+            paths.intoWanted[(size_t) d] = loud ? drawPath (random, spec.sampleRate, -16.0f, -12.0f)
+                                                : drawPath (random, spec.sampleRate, -30.0f, -18.0f);
+        }
+        paths.wantedIntoSidechain = drawPath (random, spec.sampleRate, -18.0f, -12.0f);
+        return paths;
+    }
+
+    struct Recording
+    {
+        std::vector<float> main, sidechain;
+    };
+
+    Recording record (const CaseSpec& spec, const DrumKit& kit, const MicPaths& paths,
+                      const std::vector<Stroke>& strokes, double seconds, Prng& random)
+    {
+        const auto length = (int64_t) std::llround ((seconds + tailSeconds) * spec.sampleRate);
+        MicMixer main (kit, spec.sampleRate, length);
+        main.addClose (strokes, spec.wanted, 0.0f, random);
+        for (int d = 0; d < numDrums; ++d)
+            if ((Drum) d != spec.wanted)
+                main.addBleed (strokes, (Drum) d, paths.intoWanted[(size_t) d], random);
+        main.addRoomNoise (roomNoiseDb, random);
+        if (spec.hum)
+            main.addHum (humDb, random);
+
+        Recording result { main.getSamples(), {} };
+        if (spec.sidechainSource)
+        {
+            MicMixer sidechain (kit, spec.sampleRate, length);
+            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random);
+            sidechain.addBleed (strokes, spec.wanted, paths.wantedIntoSidechain, random);
+            sidechain.addRoomNoise (roomNoiseDb, random);
+            result.sidechain = sidechain.getSamples();
+        }
+        return result;
+    }
+
+    std::vector<Stroke> without (std::vector<Stroke> strokes, Drum drum)
+    {
+        strokes.erase (std::remove_if (strokes.begin(), strokes.end(), [drum] (const Stroke& s) { return s.drum == drum; }),
+                       strokes.end());
+        return strokes;
+    }
+
+    /** A soundcheck of the wanted drum alone: single strokes from soft to loud, in a shuffled order. */
+    std::vector<Stroke> soundcheck (Drum drum, Prng& random, double& seconds)
+    {
+        const bool ringing = drum == Drum::rackTom || drum == Drum::floorTom;
+        const double spacing = ringing ? 1.2 : 0.75;
+        std::vector<int> velocities;
+        for (int i = 0; i < learnedHits; ++i)
+            velocities.push_back (20 + (127 - 20) * i / (learnedHits - 1));
+        for (size_t i = velocities.size() - 1; i > 0; --i)
+            std::swap (velocities[i], velocities[(size_t) random.between (0, (int) i)]);
+
+        std::vector<Stroke> strokes;
+        for (size_t i = 0; i < velocities.size(); ++i)
+            strokes.push_back ({ drum, 0.5 + spacing * (double) i, velocities[i], StrokeKind::normal });
+        seconds = 0.5 + spacing * learnedHits;
+        return strokes;
+    }
+
+    void write (const juce::File& file, const std::vector<float>& samples, double sampleRate)
+    {
+        auto* data = const_cast<float*> (samples.data()); // the buffer only reads through it
+        writeAudioFile (file, juce::AudioBuffer<float> (&data, 1, (int) samples.size()), sampleRate);
+    }
+
+    void buildCase (const CaseSpec& spec, const DrumKit& kit, const CaseFiles& files)
+    {
+        if (! files.folder.createDirectory())
+            throw std::runtime_error ((files.folder.getFullPathName() + ": cannot be created").toStdString());
+
+        Prng performance (spec.seed), mixing (spec.seed * 7919 + 17);
+        const auto paths = drawPaths (spec, mixing);
+
+        const auto strokes = playGroove (spec.groove, spec.seconds, performance);
+        const auto played = record (spec, kit, paths, strokes, spec.seconds, mixing);
+        write (files.main(), played.main, spec.sampleRate);
+        if (spec.sidechainSource)
+            write (files.sidechain(), played.sidechain, spec.sampleRate);
+
+        juce::String truth ("sample,velocity,kind\n");
+        for (const auto& stroke : strokes)
+            if (stroke.drum == spec.wanted)
+                truth << juce::String (std::llround (stroke.seconds * spec.sampleRate)) << "," << stroke.velocity << ","
+                      << kindName (stroke.kind) << "\n";
+        if (! files.truth().replaceWithText (truth, false, false, "\n"))
+            throw std::runtime_error ((files.truth().getFullPathName() + ": cannot be written").toStdString());
+
+        double soundcheckSeconds = 0.0;
+        const auto learnStrokes = soundcheck (spec.wanted, performance, soundcheckSeconds);
+        write (files.learnTarget(), record (spec, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, spec.sampleRate);
+
+        // The bleed material is the same kind of playing with the wanted drum silent, each from its own take.
+        Prng learnTake (spec.seed + 1000), bleedTake (spec.seed + 2000);
+        const auto learnBleed = without (playGroove (spec.groove, learnBleedSeconds, learnTake), spec.wanted);
+        write (files.learnBleed(), record (spec, kit, paths, learnBleed, learnBleedSeconds, mixing).main, spec.sampleRate);
+
+        const auto bleedOnly = without (playGroove (spec.groove, bleedOnlySeconds, bleedTake), spec.wanted);
+        const auto bleedRecording = record (spec, kit, paths, bleedOnly, bleedOnlySeconds, mixing);
+        write (files.bleedOnly(), bleedRecording.main, spec.sampleRate);
+        if (spec.sidechainSource)
+            write (files.bleedOnlySidechain(), bleedRecording.sidechain, spec.sampleRate);
+    }
+}
+
+const std::vector<CaseSpec>& evaluationCases()
+{
+    static const std::vector<CaseSpec> cases {
+        { "kick-dynamics",   "Kick In",   Drum::kick,     Groove::kickDynamics, 48000.0, 30.0, Drum::snare, { Drum::snare }, false, 11 },
+        { "kick-double",     "Kick In",   Drum::kick,     Groove::doubleKick,   48000.0, 25.0, Drum::snare, { Drum::snare }, false, 12 },
+        { "kick-groove-44k", "Kick In",   Drum::kick,     Groove::rock,         44100.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 13 },
+        { "kick-groove-48k", "Kick In",   Drum::kick,     Groove::rock,         48000.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 13 },
+        { "kick-groove-96k", "Kick In",   Drum::kick,     Groove::rock,         96000.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 13 },
+        { "snare-ghosts",    "Snare Top", Drum::snare,    Groove::snareGhosts,  48000.0, 30.0, Drum::hiHat, { Drum::hiHat }, false, 14 },
+        { "snare-flams",     "Snare Top", Drum::snare,    Groove::snareFlams,   48000.0, 30.0, Drum::hiHat,
+          { Drum::hiHat, Drum::kick }, false, 15 },
+        { "floor-tom",       "Floor Tom", Drum::floorTom, Groove::floorTom,     48000.0, 30.0, Drum::kick,
+          { Drum::crash, Drum::ride, Drum::kick }, true, 16 },
+        { "pacific-kick-groove", "Kick In", Drum::kick,   Groove::rock,         48000.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 21, KitName::pacific },
+        { "pacific-kick-double", "Kick In", Drum::kick,   Groove::doubleKick,   48000.0, 25.0, Drum::snare, { Drum::snare },
+          false, 22, KitName::pacific },
+        { "pacific-snare-ghosts", "Snare Top", Drum::snare, Groove::snareGhosts, 48000.0, 30.0, Drum::hiHat, { Drum::hiHat },
+          false, 23, KitName::pacific },
+        { "pacific-snare-flams", "Snare Top", Drum::snare, Groove::snareFlams,  44100.0, 30.0, Drum::hiHat,
+          { Drum::hiHat, Drum::kick }, false, 24, KitName::pacific },
+        { "pacific-floor-tom", "Floor Tom", Drum::floorTom, Groove::floorTom,   48000.0, 30.0, Drum::kick,
+          { Drum::crash, Drum::ride, Drum::kick }, true, 25, KitName::pacific },
+    };
+    return cases;
+}
+
+std::vector<TruthStroke> CaseFiles::readTruth() const
+{
+    juce::StringArray lines;
+    truth().readLines (lines);
+    std::vector<TruthStroke> strokes;
+    for (int i = 1; i < lines.size(); ++i)
+    {
+        const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
+        if (fields.size() == 3)
+            strokes.push_back ({ fields[0].getLargeIntValue(), fields[1].getIntValue(), kindFromName (fields[2]) });
+    }
+    return strokes;
+}
+
+EvaluationSet::EvaluationSet (const juce::File& folderToUse, const juce::File& drumkitsFolderToUse)
+    : folder (folderToUse), drumkitsFolder (drumkitsFolderToUse)
+{
+}
+
+juce::String EvaluationSet::stamp() const
+{
+    return "tamberlo accuracy set " + juce::String (setVersion) + "\nkits " + drumkitsFolder.getFullPathName() + "\n";
+}
+
+bool EvaluationSet::isCurrent() const
+{
+    return folder.getChildFile ("stamp.txt").loadFileAsString() == stamp();
+}
+
+void EvaluationSet::build (int threads)
+{
+    folder.deleteRecursively();
+    if (! folder.createDirectory())
+        throw std::runtime_error ((folder.getFullPathName() + ": cannot be created").toStdString());
+
+    const auto& cases = evaluationCases();
+    // Each kit is read once per rate, before the cases share it.
+    std::map<std::pair<KitName, double>, std::unique_ptr<DrumKit>> kits;
+    for (const auto& spec : cases)
+    {
+        auto& kit = kits[{ spec.kit, spec.sampleRate }];
+        if (kit == nullptr)
+            kit = std::make_unique<DrumKit> (drumkitsFolder, spec.kit, spec.sampleRate);
+    }
+
+    runInParallel ((int) cases.size(), threads, [&] (int i)
+    {
+        const auto& spec = cases[(size_t) i];
+        buildCase (spec, *kits[{ spec.kit, spec.sampleRate }], filesFor (spec));
+    });
+
+    if (! folder.getChildFile ("stamp.txt").replaceWithText (stamp(), false, false, "\n"))
+        throw std::runtime_error ("the set's stamp cannot be written");
+}
+
+} // namespace tamberlo::accuracy

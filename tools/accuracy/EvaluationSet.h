@@ -1,0 +1,77 @@
+#pragma once
+
+#include "Performance.h"
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <ostream>
+#include <vector>
+
+namespace tamberlo::accuracy
+{
+
+/** One case of the set: which drum is wanted, what the drummer plays, how it is recorded and which factory
+    program a user would start from. */
+struct CaseSpec
+{
+    juce::String name;
+    juce::String program;
+    Drum wanted = Drum::kick;
+    Groove groove = Groove::rock;
+    double sampleRate = 48000.0;
+    double seconds = 30.0;
+    std::optional<Drum> sidechainSource; // the main bleed source's own close mic, fed to the sidechain input
+    std::vector<Drum> loudBleed;         // drums that reach the wanted mic at 12-16 dB down instead of 18-30
+    bool hum = false;
+    uint64_t seed = 1;
+    KitName kit = KitName::blackPearl;
+};
+
+const std::vector<CaseSpec>& evaluationCases();
+
+/** A wanted stroke as the scorer sees it: its first sample in the case's recording. */
+struct TruthStroke
+{
+    int64_t sample = 0;
+    int velocity = 0;
+    StrokeKind kind = StrokeKind::normal;
+};
+
+/** The files of one case, in its own folder of the set. */
+struct CaseFiles
+{
+    juce::File folder;
+
+    juce::File main() const               { return folder.getChildFile ("main.wav"); }
+    juce::File sidechain() const          { return folder.getChildFile ("sidechain.wav"); }
+    juce::File learnTarget() const        { return folder.getChildFile ("learn-target.wav"); }
+    juce::File learnBleed() const         { return folder.getChildFile ("learn-bleed.wav"); }
+    juce::File bleedOnly() const          { return folder.getChildFile ("bleed-only.wav"); }
+    juce::File bleedOnlySidechain() const { return folder.getChildFile ("bleed-only-sidechain.wav"); }
+    juce::File truth() const              { return folder.getChildFile ("truth.csv"); }
+
+    std::vector<TruthStroke> readTruth() const;
+};
+
+/** The evaluation set on disk. It is built once and rebuilt only when its stamp (the generator's version
+    and the kits' folder) no longer matches. */
+class EvaluationSet
+{
+public:
+    EvaluationSet (const juce::File& folderToUse, const juce::File& drumkitsFolderToUse);
+
+    bool isCurrent() const;
+
+    /** Builds every case on up to `threads` threads; throws std::runtime_error when the kit cannot be read. */
+    void build (int threads);
+
+    CaseFiles filesFor (const CaseSpec& spec) const { return { folder.getChildFile (spec.name) }; }
+
+private:
+    juce::String stamp() const;
+
+    juce::File folder, drumkitsFolder;
+};
+
+} // namespace tamberlo::accuracy
