@@ -14,6 +14,8 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.onsetRatio = dbToGain (timing.onsetDb);
     timing.precise = s.detectMode == DetectMode::precise;
     timing.holdSamples = toSampleCount (0.015 * sampleRate);
+    timing.settleSamples = toSampleCount (0.003 * sampleRate);
+    timing.flamSpacing = toSampleCount (0.008 * sampleRate);
     timing.thresholdDb = s.threshold;
     timing.dynamicEnabled = s.dynAmount > 0.0f;
     timing.dynamicReleaseSamples = std::max ((double) s.dynRelease * 0.001 * sampleRate, 1.0);
@@ -45,7 +47,8 @@ void HitDetector::reset() noexcept
     dynamicStartTime = 0;
     heldLevel = 0.0f;
     holdLeft = 0;
-    strokePeak = valley = 0.0f;
+    strokePeak = settledPeak = valley = 0.0f;
+    sincePeak = 0;
     strokeDecaying = false;
     for (auto& hit : pending)
         hit.active = false;

@@ -49,6 +49,8 @@ public:
         float onsetRatio = 3.35f;          // onsetDb as a ratio of levels
         bool precise = false;
         int64_t holdSamples = 0;           // how long the held level keeps a peak before it releases
+        int64_t settleSamples = 0;         // how long a stroke's peak must stand before a flam can beat it
+        int64_t flamSpacing = 0;           // a flam's strokes lie further apart than one stroke's own attack
         float thresholdDb = -30.0f;
         bool dynamicEnabled = false;
         double dynamicReleaseSamples = 1.0;
@@ -137,20 +139,21 @@ public:
     bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
-        if (! risen && strokeDecaying && fastEnvelope >= timing.quietBelow && t - lastDetectTime >= timing.minimumSpacing
+        if (! risen && settledPeak > 0.0f && fastEnvelope >= timing.quietBelow && t - lastDetectTime >= timing.minimumSpacing
             && levelToDb (fastEnvelope) > thresholdDb)
         {
             const bool insideRetrigger = t - lastTriggerTime < timing.retriggerSamples;
             Onset onset = Onset::rise;
-            if (! insideRetrigger && fastEnvelope >= valley * timing.onsetRatio)
+            if (! insideRetrigger && strokeDecaying && fastEnvelope >= valley * timing.onsetRatio)
                 onset = Onset::repeat;
-            else if (insideRetrigger && fastEnvelope >= strokePeak * flamRatio)
+            else if (insideRetrigger && settledPeak > 0.0f && t - lastDetectTime >= timing.flamSpacing
+                     && fastEnvelope >= settledPeak * flamRatio)
                 onset = Onset::flam;
 
             if (onset != Onset::rise && open (t, timing, onset))
                 return true;
         }
-        trackStroke (risen);
+        trackStroke (risen, timing);
         return risen;
     }
 
@@ -222,29 +225,37 @@ private:
         lastDetectTime = t;
         armed = false;
         if (timing.precise)
-            trackStroke (true);
+            trackStroke (true, timing);
         return true;
     }
 
-    /** The peak of the stroke since the last detection and, once it falls back, the lowest level since. */
-    void trackStroke (bool detected) noexcept
+    /** The peak of the stroke since the last detection, that peak once it has held for a while (what a
+        flam's main stroke must beat), and once the stroke falls back, the lowest level since. */
+    void trackStroke (bool detected, const Timing& timing) noexcept
     {
         if (detected)
         {
             strokePeak = valley = heldLevel;
+            settledPeak = 0.0f;
+            sincePeak = 0;
             strokeDecaying = false;
+            return;
         }
-        else if (! strokeDecaying)
+
+        if (heldLevel > strokePeak)
         {
-            if (heldLevel > strokePeak)
-                strokePeak = heldLevel;
-            else if (heldLevel < strokePeak * fallingRatio)
-            {
-                strokeDecaying = true;
-                valley = heldLevel;
-            }
+            strokePeak = heldLevel;
+            sincePeak = 0;
         }
-        else
+        else if (++sincePeak >= timing.settleSamples)
+            settledPeak = strokePeak;
+
+        if (! strokeDecaying && heldLevel < strokePeak * fallingRatio)
+        {
+            strokeDecaying = true;
+            valley = heldLevel;
+        }
+        else if (strokeDecaying)
             valley = std::min (valley, heldLevel);
     }
 
@@ -284,7 +295,8 @@ private:
     int numActive = 0;
 
     int64_t holdLeft = 0;
-    float strokePeak = 0.0f, valley = 0.0f;
+    float strokePeak = 0.0f, settledPeak = 0.0f, valley = 0.0f;
+    int64_t sincePeak = 0;
     bool strokeDecaying = false;
 };
 

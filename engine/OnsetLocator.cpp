@@ -14,11 +14,12 @@ namespace
     constexpr double contextAfterSeconds = 0.002;
     // Energy more than 50 dB below the hit's counts as silence.
     constexpr double silenceBelowHit = 1.0e-5;
-    // The refinement walks back from the split over samples that stand out of the background by 4
-    // standard deviations, across gaps (zero crossings of the hit's first cycles) of up to 0.1 ms, for
-    // at most 1 ms; the background is measured up to 0.25 ms before the split.
-    constexpr double standOut = 16.0;
-    constexpr double gapSeconds = 0.0001, refineSeconds = 0.001, guardSeconds = 0.00025;
+    // The refinement looks up to 1 ms before the attack, in up to three steps, for a change that makes
+    // the two-segment fit better by more than chance would in steady noise; segments of at least 0.1 ms.
+    constexpr double refineSeconds = 0.001, minimumSegmentSeconds = 0.0001;
+    constexpr int maxRefinements = 3;
+    constexpr double significantGain = 20.0;
+    constexpr double tinyEnergy = 1.0e-30;
 
     /** Cost of n samples at mean energy sum / n, energies below floor taken as floor. */
     inline double segmentCost (double sum, double n, double floor) noexcept
@@ -31,12 +32,11 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
 {
     contextBefore = std::max ((int64_t) 1, (int64_t) std::lround (contextBeforeSeconds * sampleRate));
     contextAfter = std::max ((int64_t) 1, (int64_t) std::lround (contextAfterSeconds * sampleRate));
-    gap = std::max ((int64_t) 1, (int64_t) std::lround (gapSeconds * sampleRate));
     refineSpan = (int64_t) std::lround (refineSeconds * sampleRate);
-    guard = (int64_t) std::lround (guardSeconds * sampleRate);
+    minimumSegment = std::max ((int64_t) 2, (int64_t) std::lround (minimumSegmentSeconds * sampleRate));
     maxWindow = std::max (maxSearch, (int64_t) 0);
 
-    const auto length = (size_t) (contextBefore + maxWindow + 1 + contextAfter + 1);
+    const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
 }
@@ -97,7 +97,7 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     if (bandEnergy.empty() || earliest >= detectTime)
         return detectTime;
 
-    const int64_t regionStart = earliest - contextBefore;
+    const int64_t regionStart = earliest - contextBefore - refineSpan;
     const int64_t regionEnd = detectTime + 1 + contextAfter;
 
     // Which rise is the hit's: the change in the detection band.
@@ -111,27 +111,72 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
-    return firstRisen (input, regionStart, split, std::max (earliest, split - refineSpan));
+    return riseBefore (regionStart, split, earliest);
 }
 
-int64_t OnsetLocator::firstRisen (const Input& input, int64_t regionStart, int64_t split, int64_t earliest) const noexcept
+OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) const noexcept
 {
-    // The background just before the split, in both raw bands.
-    const auto to = (size_t) std::max (split - guard - regionStart, (int64_t) 1);
-    const auto from = (size_t) std::max (split - guard - contextBefore - regionStart, (int64_t) 0);
-    const double n = (double) (to - from);
-    const double broadLimit = standOut * (broadEnergy[to] - broadEnergy[from]) / n;
-    const double clickLimit = standOut * (clickEnergy[to] - clickEnergy[from]) / n;
-
-    int64_t start = split;
-    for (int64_t t = split - 1; t >= earliest && start - t <= gap; --t)
+    const auto meanEnergies = [&input] (int64_t from, int64_t to, double& body, double& click)
     {
-        const double x = input.raw[t & input.rawMask];
-        const double d = x - (double) input.raw[(t - 1) & input.rawMask];
-        if (x * x > broadLimit || d * d > clickLimit)
-            start = t;
+        body = click = 0.0;
+        for (int64_t t = from; t < to; ++t)
+        {
+            const double x = input.raw[t & input.rawMask];
+            const double d = x - (double) input.raw[(t - 1) & input.rawMask];
+            body += x * x;
+            click += d * d;
+        }
+        const double n = (double) std::max (to - from, (int64_t) 1);
+        body = body / n + tinyEnergy;
+        click = click / n + tinyEnergy;
+    };
+    double bodyBefore, clickBefore, bodyAfter, clickAfter;
+    meanEnergies (start - contextBefore, start, bodyBefore, clickBefore);
+    meanEnergies (start, start + contextAfter / 2, bodyAfter, clickAfter);
+    return { (float) (10.0 * std::log10 (bodyAfter / bodyBefore)), (float) (10.0 * std::log10 (clickAfter / clickBefore)) };
+}
+
+int64_t OnsetLocator::riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept
+{
+    // A hit often creeps in before its attack (a kick's head moving before the beater's slap). Each step
+    // looks at the millisecond before the current start, with background before it, for a split whose
+    // "after" is louder and which fits clearly better than no split at all.
+    for (int step = 0; step < maxRefinements; ++step)
+    {
+        const auto from = (size_t) (std::max (split - refineSpan - contextBefore, regionStart) - regionStart);
+        const auto to = (size_t) (split - regionStart);
+        const auto firstCandidate = (size_t) (std::max (split - refineSpan, earliest) - regionStart);
+        if (to < from + 2 * (size_t) minimumSegment || firstCandidate + (size_t) minimumSegment > to)
+            break;
+
+        const auto costOf = [] (const std::vector<double>& sums, size_t a, size_t b)
+        {
+            return segmentCost (sums[b] - sums[a], (double) (b - a), tinyEnergy);
+        };
+        const double unsplit = costOf (broadEnergy, from, to) + costOf (clickEnergy, from, to);
+
+        double bestGain = 0.0;
+        size_t best = to;
+        for (size_t k = std::max (firstCandidate, from + (size_t) minimumSegment); k + (size_t) minimumSegment <= to; ++k)
+        {
+            const bool louderAfter = (broadEnergy[to] - broadEnergy[k]) * (double) (k - from) > (broadEnergy[k] - broadEnergy[from]) * (double) (to - k)
+                                  || (clickEnergy[to] - clickEnergy[k]) * (double) (k - from) > (clickEnergy[k] - clickEnergy[from]) * (double) (to - k);
+            if (! louderAfter)
+                continue;
+            const double gain = unsplit - costOf (broadEnergy, from, k) - costOf (broadEnergy, k, to)
+                                        - costOf (clickEnergy, from, k) - costOf (clickEnergy, k, to);
+            if (gain > bestGain)
+            {
+                bestGain = gain;
+                best = k;
+            }
+        }
+
+        if (bestGain < significantGain)
+            break;
+        split = regionStart + (int64_t) best;
     }
-    return start;
+    return split;
 }
 
 } // namespace tamberlo

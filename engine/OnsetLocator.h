@@ -38,7 +38,15 @@ public:
         detection filter delays an onset, in samples. */
     int64_t locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay) noexcept;
 
-    int64_t getContextBefore() const noexcept { return contextBefore; }
+    /** How much the body (the signal itself) and the click (its sample-to-sample differences) rose at
+        `start`: their mean energies in the 1 ms after against the 2 ms before, in dB. */
+    struct Rise
+    {
+        float bodyDb = 0.0f, clickDb = 0.0f;
+    };
+    Rise riseAt (const Input& input, int64_t start) const noexcept;
+
+    int64_t getContextBefore() const noexcept { return contextBefore + refineSpan; }
     int64_t getContextAfter() const noexcept { return contextAfter; }
 
 private:
@@ -56,10 +64,10 @@ private:
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
                        const std::vector<double>* const* sums, int numBands) const noexcept;
 
-    /** The first of the samples before the split that stand out of the background before it. */
-    int64_t firstRisen (const Input& input, int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
+    /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
+    int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
-    int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, gap = 1, refineSpan = 0, guard = 0;
+    int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2;
     std::vector<double> bandEnergy, broadEnergy, clickEnergy; // running sums, one more than the region
 };
 

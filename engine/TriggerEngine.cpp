@@ -107,13 +107,23 @@ TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
 {
     const auto& s = settings;
     BlockValues values;
-    values.detection = HitDetector::timingFor (s, sampleRate, fftSize - preOnsetSamples);
+    values.detection = HitDetector::timingFor (detectionSettings(), sampleRate, fftSize - preOnsetSamples);
     values.gate = Gate::timingFor (s.gateAttack, s.gateHold, s.gateRelease, s.gateRange, sampleRate);
     values.compressor = Compressor::settingsFor (s.compEnable, s.compThreshold, s.compRatio, s.compAttack,
                                                 s.compRelease, s.compKnee, s.compMakeup, sampleRate);
     values.outputGain = dbToGain (s.outputGain);
     values.mix = std::clamp (s.mix, 0.0f, 100.0f) / 100.0f;
     return values;
+}
+
+EngineSettings TriggerEngine::detectionSettings() const noexcept
+{
+    // Learning in Precise also takes the softer hits under the threshold, so that the learned hits span
+    // the drum's dynamics and AUTO-FIT can set the threshold from them; the rise is still required.
+    auto s = settings;
+    if (s.detectMode == DetectMode::precise && learnMode != LearnMode::off)
+        s.threshold = std::max (s.threshold - learningReachDb, std::min (s.threshold, learningFloorDb));
+    return s;
 }
 
 void TriggerEngine::updateFilters() noexcept
@@ -372,6 +382,19 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     // main stroke is meant to follow its grace note inside the retrigger time.
     if (onset != Onset::flam && detectTime - detector.lastTriggerTime < block.detection.retriggerSamples)
         return;
+
+    // A flam's main stroke brings a new transient, which raises the body and the click alike. A drum's
+    // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone.
+    if (onset == Onset::flam)
+    {
+        const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, delayMask }, start);
+        if (rise.bodyDb < freshRiseDb || rise.clickDb < freshRiseDb)
+        {
+            event.outcome = (uint8_t) HitOutcome::rejectedRetrigger;
+            listener.onHitEvent (event);
+            return;
+        }
+    }
 
 
     detector.lastTriggerTime = detectTime;

@@ -80,6 +80,9 @@ private:
     float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
     float bleedLikeness (const Fingerprint& features) const noexcept;
     BlockValues computeBlockValues() const noexcept;
+    EngineSettings detectionSettings() const noexcept;
+    static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
+    static constexpr float freshRiseDb = 3.0f;
 
     int64_t sampleCounter = 0;
     BlockValues block;

@@ -160,6 +160,8 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::move (detection), std::move (match), std::move (velocity), std::move (midi),
                 std::move (gate), std::move (comp), std::move (output));
+    layout.add (std::make_unique<juce::AudioParameterChoice> (pid ("detectMode"), "Detection Mode",
+                                                              juce::StringArray { "Classic", "Precise" }, 0));
     return layout;
 }
 

@@ -22,6 +22,7 @@ ParameterRefs::ParameterRefs (juce::AudioProcessorValueTreeState& parameters)
     TAMBERLO_LOOKUP (compThreshold) TAMBERLO_LOOKUP (compRatio) TAMBERLO_LOOKUP (compAttack)
     TAMBERLO_LOOKUP (compRelease) TAMBERLO_LOOKUP (compKnee) TAMBERLO_LOOKUP (compMakeup)
     TAMBERLO_LOOKUP (outputMode) TAMBERLO_LOOKUP (mix) TAMBERLO_LOOKUP (outputGain)
+    TAMBERLO_LOOKUP (detectMode)
 #undef TAMBERLO_LOOKUP
 }
 
@@ -67,6 +68,7 @@ EngineSettings ParameterRefs::snapshot() const noexcept
     s.outputMode = whole (outputMode);
     s.outputGain = real (outputGain);
     s.mix = real (mix);
+    s.detectMode = (DetectMode) whole (detectMode);
     return s;
 }
 

@@ -21,6 +21,7 @@ struct ParameterRefs
     Value gateEnable {}, gateAttack {}, gateHold {}, gateRelease {}, gateRange {};
     Value compEnable {}, compThreshold {}, compRatio {}, compAttack {}, compRelease {}, compKnee {}, compMakeup {};
     Value outputMode {}, mix {}, outputGain {};
+    Value detectMode {};
 
     ParameterRefs() = default;
     explicit ParameterRefs (juce::AudioProcessorValueTreeState& parameters);
