@@ -1,5 +1,6 @@
 #include "TriggerEngine.h"
 #include "SampleCount.h"
+#include "PreciseFit.h"
 #include "VelocityMapping.h"
 
 #include <algorithm>
@@ -267,8 +268,7 @@ float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb)
     if (settings.detectMode != DetectMode::precise || targetHits.count == 0)
         return similarity (features, profileMean (targetProfile));
 
-    // As the drum sounds at this hit's level, or as one hit it was taught, whichever is closer.
-    return std::max (similarity (features, shapeAtLevel (targetHits, levelDb)), closestSimilarity (targetHits, features));
+    return targetSimilarity (targetHits, features, levelDb);
 }
 
 float TriggerEngine::bleedLikeness (const Fingerprint& features) const noexcept
@@ -338,6 +338,12 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         bleedSimilarity = bleedLikeness (features);
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
+
+    // Learning wants each stroke once: what Precise finds on top of a stroke (its repeat and flam tests)
+    // is not learned, so a drum's own swell never enters the learned hits.
+    const bool learning = learnMode != LearnMode::off && onset == Onset::rise;
+    if (learnMode != LearnMode::off && ! learning)
+        return;
 
     if (learnMode == LearnMode::target)
     {

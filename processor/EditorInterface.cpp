@@ -1,5 +1,6 @@
 // The processor's side of the exchange with the editor: requests, published learned state, auto-fit.
 #include "TamberloProcessor.h"
+#include "engine/PreciseFit.h"
 
 namespace tamberlo
 {
@@ -9,11 +10,15 @@ void TamberloProcessor::applyEditorCommands() noexcept
     if (clearTargetRequested.exchange (false))
     {
         engine.targetProfile.clear();
+        engine.targetHits.clear();
         resetLearnedRange();
     }
 
     if (clearBleedRequested.exchange (false))
+    {
         engine.bleedProfile.clear();
+        engine.bleedHits.clear();
+    }
 
     const int mode = requestedLearnMode.load();
     if (mode != appliedLearnMode)
@@ -61,10 +66,32 @@ void TamberloProcessor::publishProfiles() noexcept
 
     publishedLearnedMin = engine.learnedMin;
     publishedLearnedMax = engine.learnedMax;
+
+    publishLearnedHits();
+}
+
+void TamberloProcessor::publishLearnedHits() noexcept
+{
+    // A hit added to a full ring leaves the count as it was but moves the ring's next position.
+    const auto stamp = [] (const LearnedHits& hits) { return hits.count * LearnedHits::capacity + hits.next; };
+    if (stamp (engine.targetHits) == lastPublishedTargetHits && stamp (engine.bleedHits) == lastPublishedBleedHits)
+        return;
+
+    const juce::SpinLock::ScopedTryLockType lock (learnedHitsLock);
+    if (! lock.isLocked())
+        return; // being read for a saved state: publish at the next block
+
+    publishedTargetHits = engine.targetHits;
+    publishedBleedHits = engine.bleedHits;
+    lastPublishedTargetHits = stamp (engine.targetHits);
+    lastPublishedBleedHits = stamp (engine.bleedHits);
 }
 
 bool TamberloProcessor::autoFit()
 {
+    if ((DetectMode) (int) parameterRefs.detectMode->load() == DetectMode::precise && preciseAutoFit())
+        return true;
+
     const float min = publishedLearnedMin.load();
     const float max = publishedLearnedMax.load();
     if (min > max)
@@ -83,6 +110,34 @@ bool TamberloProcessor::autoFit()
     setAsGesture ("threshold", min - 6.0f);
     setAsGesture ("inLow", min - 1.0f);
     setAsGesture ("inHigh", std::max (min + 3.0f, max));
+    return true;
+}
+
+bool TamberloProcessor::preciseAutoFit()
+{
+    LearnedHits target, bleed;
+    {
+        const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
+        target = publishedTargetHits;
+        bleed = publishedBleedHits;
+    }
+
+    const bool matchEnabled = parameterRefs.matchEnable->load() > 0.5f;
+    PreciseFit fit;
+    if (! fitFromLearnedHits (target, bleed, matchEnabled, parameterRefs.matchAmount->load(), fit))
+        return false;
+
+    for (const auto& [id, value] : { std::pair { "threshold", fit.threshold }, { "inLow", fit.inLow },
+                                     { "inHigh", fit.inHigh }, { "sensitivity", fit.sensitivity } })
+    {
+        if (auto* parameter = parameters.getParameter (id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            parameter->beginChangeGesture();
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, value)));
+            parameter->endChangeGesture();
+        }
+    }
     return true;
 }
 

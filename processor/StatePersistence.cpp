@@ -1,5 +1,6 @@
 // Saving and restoring an instance: the parameter tree plus the learned sounds in a "PROFILES" element.
 #include "TamberloProcessor.h"
+#include "LearnedHitsState.h"
 
 namespace tamberlo
 {
@@ -105,6 +106,14 @@ void TamberloProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.removeChild (existing, nullptr);
     state.appendChild (profiles, nullptr);
 
+    {
+        const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
+        auto existingHits = state.getChildWithName (learnedHitsTag);
+        if (existingHits.isValid())
+            state.removeChild (existingHits, nullptr);
+        state.appendChild (learnedHitsToTree (publishedTargetHits, publishedBleedHits), nullptr);
+    }
+
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
 }
@@ -146,13 +155,27 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
         const float learnedMax = finiteOr (profiles.getProperty ("learnedMax", -100.0), -100.0f);
         currentProgram = (int) profiles.getProperty ("program", 0);
 
+        // A state saved before the learned hits were kept restores the profiles alone.
+        LearnedHits targetHits, bleedHits;
+        const auto learnedHits = tree.getChildWithName (learnedHitsTag);
+        learnedHitsFromTree (learnedHits, targetHits, bleedHits);
+        if (learnedHits.isValid())
+            tree.removeChild (learnedHits, nullptr);
+
         {
             const juce::SpinLock::ScopedLockType lock (pendingLock);
             pendingTarget = target;
             pendingBleed = bleed;
             pendingLearnedMin = learnedMin;
             pendingLearnedMax = learnedMax;
+            pendingTargetHits = targetHits;
+            pendingBleedHits = bleedHits;
             pendingStateAvailable = true;
+        }
+        {
+            const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
+            publishedTargetHits = targetHits;
+            publishedBleedHits = bleedHits;
         }
 
         publishSummary (target, publishedTarget);
@@ -192,7 +215,10 @@ void TamberloProcessor::applyPendingState() noexcept
     engine.bleedProfile = pendingBleed;
     engine.learnedMin = pendingLearnedMin;
     engine.learnedMax = pendingLearnedMax;
+    engine.targetHits = pendingTargetHits;
+    engine.bleedHits = pendingBleedHits;
     pendingStateAvailable = false;
+    lastPublishedTargetHits = lastPublishedBleedHits = -1;
     lastPublishedTargetCount = -1;
     lastPublishedBleedCount = -1;
 }

@@ -99,10 +99,17 @@ public:
     std::atomic<float> publishedLearnedMin { 100.0f };
     std::atomic<float> publishedLearnedMax { -100.0f };
 
+    // The learned hits with their levels, for AUTO-FIT in Precise and for the saved state: copied here by
+    // the audio thread when they change (it only tries the lock), read under the lock elsewhere.
+    juce::SpinLock learnedHitsLock;
+    LearnedHits publishedTargetHits, publishedBleedHits;
+    int lastPublishedTargetHits = -1, lastPublishedBleedHits = -1; // audio thread only
+
     // A restored learned state waiting for the audio thread, which only ever tries the lock.
     juce::SpinLock pendingLock;
     std::atomic<bool> pendingStateAvailable { false };
     SoundProfile pendingTarget, pendingBleed;
+    LearnedHits pendingTargetHits, pendingBleedHits;
     float pendingLearnedMin = 100.0f, pendingLearnedMax = -100.0f;
 
     std::atomic<double> currentSampleRate { 48000.0 };
@@ -118,6 +125,8 @@ private:
     void applyPendingState() noexcept;
     void applyEditorCommands() noexcept;
     void publishProfiles() noexcept;
+    void publishLearnedHits() noexcept;
+    bool preciseAutoFit();
     void resetLearnedRange() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloProcessor)

@@ -1,0 +1,84 @@
+#include "PreciseFit.h"
+
+#include <algorithm>
+
+namespace tamberlo
+{
+
+namespace
+{
+    // The fit never asks for less than an 8.6 dB rise (sensitivity 60): below that, a drum's own swell
+    // and the bleed riding on its tail start to count as strokes.
+    constexpr float sensitivityCap = 60.0f;
+    constexpr float riseMarginDb = 1.0f, levelMarginDb = 1.0f;
+
+    float sensitivityForRise (float onsetDb) noexcept
+    {
+        return std::clamp ((20.0f - onsetDb) * 100.0f / 19.0f, 0.0f, 100.0f);
+    }
+
+    /** Whether a learned bleed hit would pass the sound match against the target (and the other bleed). */
+    bool passesMatch (const LearnedHits& target, const LearnedHits& bleed, int32_t index, bool matchEnabled,
+                      float matchAmount) noexcept
+    {
+        if (! matchEnabled)
+            return true;
+
+        const auto& hit = bleed.hits[(size_t) index];
+        const float toTarget = targetSimilarity (target, hit.features, hit.levelDb);
+        float toOtherBleed = -1.0f;
+        for (int32_t i = 0; i < bleed.count; ++i)
+            if (i != index)
+                toOtherBleed = std::max (toOtherBleed, similarity (hit.features, bleed.hits[(size_t) i].features));
+        return toTarget * 100.0f >= matchAmount && toTarget >= toOtherBleed;
+    }
+}
+
+float targetSimilarity (const LearnedHits& target, const Fingerprint& features, float levelDb) noexcept
+{
+    return std::max (similarity (features, shapeAtLevel (target, levelDb)), closestSimilarity (target, features));
+}
+
+bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bool matchEnabled, float matchAmount,
+                         PreciseFit& fit) noexcept
+{
+    if (target.count == 0)
+        return false;
+
+    float softest = 1000.0f, loudest = -1000.0f, leastRise = 1000.0f;
+    target.forEach ([&] (const LearnedHit& hit)
+    {
+        softest = std::min (softest, hit.levelDb);
+        loudest = std::max (loudest, hit.levelDb);
+        leastRise = std::min (leastRise, hit.riseDb);
+    });
+
+    fit.inLow = softest - 1.0f;
+    fit.inHigh = std::max (softest + 3.0f, loudest);
+    fit.threshold = softest - 6.0f;
+
+    // Bleed that sounds like the target is kept out by level where it is quieter than every target hit.
+    for (int32_t i = 0; i < bleed.count; ++i)
+    {
+        const auto& hit = bleed.hits[(size_t) i];
+        if (hit.levelDb + levelMarginDb < softest && hit.levelDb >= fit.threshold
+            && passesMatch (target, bleed, i, matchEnabled, matchAmount))
+            fit.threshold = hit.levelDb + 0.5f * levelMarginDb;
+    }
+
+    // As sharp as the cap allows, but asking more rise than any bleed that would still trigger had, as
+    // long as every target hit rose further than that.
+    float onsetDb = 20.0f - sensitivityCap * 19.0f / 100.0f;
+    for (int32_t i = 0; i < bleed.count; ++i)
+    {
+        const auto& hit = bleed.hits[(size_t) i];
+        const float above = hit.riseDb + riseMarginDb;
+        if (hit.levelDb > fit.threshold && above > onsetDb && above <= leastRise - riseMarginDb
+            && passesMatch (target, bleed, i, matchEnabled, matchAmount))
+            onsetDb = above;
+    }
+    fit.sensitivity = std::min (sensitivityForRise (onsetDb), sensitivityCap);
+    return true;
+}
+
+} // namespace tamberlo

@@ -1,0 +1,74 @@
+#include "LearnedHitsState.h"
+
+namespace tamberlo
+{
+
+const juce::Identifier learnedHitsTag ("LEARNED_HITS");
+
+namespace
+{
+    const juce::Identifier hitTag ("HIT"), kindId ("kind"), levelId ("level"), riseId ("rise"), featuresId ("features");
+
+    bool readFinite (const juce::var& value, float& result)
+    {
+        const double v = value;
+        if (value.isVoid() || ! std::isfinite (v) || std::abs (v) > 1.0e6)
+            return false;
+        result = (float) v;
+        return true;
+    }
+}
+
+juce::ValueTree learnedHitsToTree (const LearnedHits& target, const LearnedHits& bleed)
+{
+    juce::ValueTree tree (learnedHitsTag);
+    for (const auto& [hits, kind] : { std::pair { &target, "target" }, { &bleed, "bleed" } })
+    {
+        hits->forEach ([&tree, kind = kind] (const LearnedHit& hit)
+        {
+            juce::StringArray features;
+            for (const auto value : hit.features)
+                features.add (juce::String (value, 3));
+
+            juce::ValueTree child (hitTag);
+            child.setProperty (kindId, kind, nullptr);
+            child.setProperty (levelId, juce::String (hit.levelDb, 3), nullptr);
+            child.setProperty (riseId, juce::String (hit.riseDb, 3), nullptr);
+            child.setProperty (featuresId, features.joinIntoString (","), nullptr);
+            tree.appendChild (child, nullptr);
+        });
+    }
+    return tree;
+}
+
+void learnedHitsFromTree (const juce::ValueTree& tree, LearnedHits& target, LearnedHits& bleed)
+{
+    target.clear();
+    bleed.clear();
+
+    for (const auto& child : tree)
+    {
+        if (! child.hasType (hitTag))
+            continue;
+
+        LearnedHit hit;
+        juce::StringArray features;
+        features.addTokens (child[featuresId].toString(), ",", {});
+        if (features.size() != numBands || ! readFinite (child[levelId], hit.levelDb) || ! readFinite (child[riseId], hit.riseDb))
+            continue;
+
+        bool usable = true;
+        for (int b = 0; b < numBands && usable; ++b)
+            usable = readFinite (features[b].getDoubleValue(), hit.features[(size_t) b]);
+        if (! usable)
+            continue;
+
+        const auto kind = child[kindId].toString();
+        if (kind == "target")
+            target.add (hit);
+        else if (kind == "bleed")
+            bleed.add (hit);
+    }
+}
+
+} // namespace tamberlo

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "engine/LearnedHits.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace tamberlo
+{
+
+/** The learned hits in a saved state: one "HIT" child per hit, in the order learned, with its kind
+    ("target" or "bleed"), level, rise and fingerprint. */
+juce::ValueTree learnedHitsToTree (const LearnedHits& target, const LearnedHits& bleed);
+
+/** Reads what learnedHitsToTree wrote; a hit with a missing or non-finite value is skipped, and each
+    kind keeps at most its ring's capacity (the latest hits). */
+void learnedHitsFromTree (const juce::ValueTree& tree, LearnedHits& target, LearnedHits& bleed);
+
+extern const juce::Identifier learnedHitsTag;
+
+} // namespace tamberlo
