@@ -44,10 +44,10 @@ TEST_F (ToolTest, midiNotesSitAtTheHitTimesOfTheCsvAndTheAudioKeepsTheInputsShap
     ASSERT_EQ (noteOns.size(), triggered.size());
     ASSERT_FALSE (noteOns.empty());
 
-    const double tick = 1.0 / (2.0 * 960.0); // 960 ticks per quarter at 120 bpm
+    // By default a tick is one sample: every note sits exactly on its hit's sample.
     for (size_t i = 0; i < noteOns.size(); ++i)
     {
-        EXPECT_NEAR (noteOns[i], triggered[i].timeSeconds, 0.5 * tick + 1.0e-6) << "note " << i;
+        EXPECT_NEAR (noteOns[i], triggered[i].timeSeconds, 1.0e-9) << "note " << i;
         EXPECT_EQ (triggered[i].timeSeconds, (double) triggered[i].timeSamples / DemoPerformance::sampleRate);
     }
 

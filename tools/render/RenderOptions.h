@@ -32,8 +32,8 @@ struct RenderOptions
     bool autoFit = false;
     juce::File saveState, midi, hits, audio;
     int blockSize = 512;
-    double bpm = 120.0;
-    int ticksPerQuarter = 960;
+    double bpm = 0.0;         // 0: chosen with the resolution
+    int ticksPerQuarter = 0;  // 0: one tick per sample of the input
     bool quiet = false;
     bool json = false;
     bool help = false;

@@ -18,6 +18,28 @@ void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, d
     }
 }
 
+MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQuarter)
+{
+    constexpr int largestResolution = 32767;
+    MidiResolution resolution;
+    if (ticksPerQuarter > 0)
+    {
+        resolution.ticksPerQuarter = ticksPerQuarter;
+        resolution.bpm = bpm > 0.0 ? bpm : 120.0;
+        return resolution;
+    }
+
+    // A quarter holds 60 / bpm seconds; at 120 bpm and above, doubling the tempo until a quarter's
+    // samples fit the format keeps a tick on every sample at 44.1, 48, 88.2, 96, 176.4 and 192 kHz.
+    resolution.bpm = bpm > 0.0 ? bpm : 120.0;
+    auto samplesPerQuarter = [&] { return sampleRate * 60.0 / resolution.bpm; };
+    if (bpm <= 0.0)
+        while (samplesPerQuarter() > largestResolution)
+            resolution.bpm *= 2.0;
+    resolution.ticksPerQuarter = juce::jlimit (24, largestResolution, (int) std::ceil (samplesPerQuarter() - 1.0e-9));
+    return resolution;
+}
+
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter)
 {

@@ -11,6 +11,15 @@ namespace tamberlo
 void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, double sampleRate);
 
 /** A one-track Standard MIDI File of notes whose timestamps are in samples. */
+/** The MIDI file's tempo and resolution: given values stand; what is not given (0) is chosen so that one
+    tick is one sample of `sampleRate` or finer, within the format's 32767 ticks per quarter. */
+struct MidiResolution
+{
+    double bpm = 120.0;
+    int ticksPerQuarter = 960;
+};
+MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQuarter);
+
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter);
 

@@ -154,7 +154,10 @@ namespace
         if (hitsOut != nullptr)
             writeHitsCsv (hitsOut->stream(), hits, input.sampleRate);
         if (midiOut != nullptr)
-            writeMidiFile (midiOut->stream(), notes, input.sampleRate, options.bpm, options.ticksPerQuarter);
+        {
+            const auto resolution = midiResolutionFor (input.sampleRate, options.bpm, options.ticksPerQuarter);
+            writeMidiFile (midiOut->stream(), notes, input.sampleRate, resolution.bpm, resolution.ticksPerQuarter);
+        }
         if (stateOut != nullptr)
         {
             juce::MemoryBlock state;
