@@ -12,6 +12,7 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.slowReleaseCoefficient = onePoleCoefficient (0.050, sampleRate);
     timing.onsetDb = 20.0f - std::clamp (s.sensitivity, 0.0f, 100.0f) * 19.0f / 100.0f;
     timing.onsetRatio = dbToGain (timing.onsetDb);
+    timing.halfOnsetRatio = dbToGain (0.5f * timing.onsetDb);
     timing.precise = s.detectMode == DetectMode::precise;
     timing.holdSamples = toSampleCount (0.015 * sampleRate);
     timing.settleSamples = toSampleCount (0.003 * sampleRate);
@@ -45,7 +46,7 @@ void HitDetector::reset() noexcept
     lastDetectTime = lastTriggerTime = longAgo;
     dynamicStartDb = -200.0f;
     dynamicStartTime = 0;
-    heldLevel = 0.0f;
+    heldLevel = recentLevel = 0.0f;
     holdLeft = 0;
     strokePeak = settledPeak = valley = 0.0f;
     sincePeak = 0;

@@ -49,6 +49,7 @@ public:
         float onsetRatio = 3.35f;          // onsetDb as a ratio of levels
         bool precise = false;
         int64_t holdSamples = 0;           // how long the held level keeps a peak before it releases
+        float halfOnsetRatio = 1.83f;     // half of onsetDb as a ratio of levels
         int64_t settleSamples = 0;         // how long a stroke's peak must stand before a flam can beat it
         int64_t flamSpacing = 0;           // a flam's strokes lie further apart than one stroke's own attack
         float thresholdDb = -30.0f;
@@ -88,6 +89,10 @@ public:
                 --holdLeft;
             else
                 heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
+
+            // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
+            // a slow swell (two modes of a drum beating) does not.
+            recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
         }
     }
 
@@ -131,11 +136,13 @@ public:
         return open (t, timing, Onset::rise);
     }
 
-    /** Precise: the rise test of detect(), then two more. A stroke that rises by onsetDb from what the
-        level fell back to since the last detection is a repeat, even while the slow level still holds
-        the previous hit's tail; inside the retrigger time, a stroke clearly louder than the one it
-        follows is the main stroke of a flam. The held level keeps a ringing drum from passing the first
-        (its level does not dip between cycles), and ringing never grows louder than its own stroke. */
+    /** Precise: the rise test of detect(), then two more. A stroke that rises by onsetDb over what the
+        level fell back to since the last detection, half of it within a few milliseconds, is a repeat,
+        even while the slow level still holds the previous hit's tail; inside the retrigger time, a
+        stroke clearly louder than the one it follows is the main stroke of a flam. The held level keeps
+        a ringing drum from passing the first (its level does not dip between cycles), the quick half
+        keeps out two modes of a drum beating (they swell slowly), and ringing never grows louder than
+        its own stroke. */
     bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
@@ -144,7 +151,8 @@ public:
         {
             const bool insideRetrigger = t - lastTriggerTime < timing.retriggerSamples;
             Onset onset = Onset::rise;
-            if (! insideRetrigger && strokeDecaying && fastEnvelope >= valley * timing.onsetRatio)
+            if (! insideRetrigger && strokeDecaying && fastEnvelope >= valley * timing.onsetRatio
+                && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
                 onset = Onset::repeat;
             else if (insideRetrigger && settledPeak > 0.0f && t - lastDetectTime >= timing.flamSpacing
                      && fastEnvelope >= settledPeak * flamRatio)
@@ -196,7 +204,7 @@ public:
     int getNumActive() const noexcept { return numActive; }
 
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f, sidechainEnvelope = 0.0f;
-    float heldLevel = 0.0f;  // Precise only
+    float heldLevel = 0.0f, recentLevel = 0.0f;  // Precise only
     bool armed = true;
     int64_t lastDetectTime = longAgo, lastTriggerTime = longAgo;
     float dynamicStartDb = -200.0f;  // below -150: no dynamic threshold yet

@@ -44,6 +44,26 @@ void addSwellingKick (Signal& signal, int at, double sampleRate, float amplitude
     }
 }
 
+void addSnare (Signal& signal, int at, double sampleRate, float strength, uint32_t seed)
+{
+    addNoiseBurst (signal, at, sampleRate, 0.6f * strength * strength, 0.04, seed);
+    for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+    {
+        const double t = (i - at) / sampleRate;
+        signal[(size_t) i] += (float) (0.5 * strength * std::exp (-t / 0.06) * std::sin (twoPi * 190.0 * t));
+    }
+}
+
+void addRingingTom (Signal& signal, int at, double sampleRate, float amplitude)
+{
+    for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+    {
+        const double t = (i - at) / sampleRate;
+        const double ring = std::sin (twoPi * 95.0 * t) + 0.8 * std::sin (twoPi * 103.0 * t);
+        signal[(size_t) i] += (float) (0.55 * amplitude * std::exp (-t / 0.35) * ring);
+    }
+}
+
 void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds, uint32_t seed)
 {
     uint32_t state = seed;

@@ -23,6 +23,13 @@ void addKick (Signal& signal, int at, double sampleRate, float amplitude, double
 void addSwellingKick (Signal& signal, int at, double sampleRate, float amplitude, double attackSeconds = 0.001,
                       double frequency = 55.0, double decaySeconds = 0.08);
 
+/** A snare-like stroke: a 190 Hz body and a burst of wire noise that grows faster than the body with the
+    stroke's strength (0 … 1), so a soft stroke sounds darker than a loud one, as a real snare does. */
+void addSnare (Signal& signal, int at, double sampleRate, float strength, uint32_t seed = 5);
+
+/** A tom that rings for a second in two beating modes (95 and 103 Hz). */
+void addRingingTom (Signal& signal, int at, double sampleRate, float amplitude);
+
 /** An exponentially decaying burst of white noise (hi-hat or snare-like bleed), from a fixed seed. */
 void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, double decaySeconds = 0.02,
                     uint32_t seed = 1);
