@@ -7,6 +7,7 @@
 #include "processor/TamberloProcessor.h"
 #include "render/ToolError.h"
 
+#include <map>
 #include <thread>
 
 namespace tamberlo::accuracy
@@ -56,6 +57,7 @@ namespace
         const bool precisePossible = hasDetectModeParameter();
         juce::String report;
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        std::map<juce::String, std::vector<CaseResult>> byMode;
 
         for (const auto& mode : options.modes)
         {
@@ -94,7 +96,11 @@ namespace
                     out << title << ", " << result.spec->name << ":\n" << formatHitList (result, false) << "\n";
             }
             report << formatModeTable (title, results) << "\n" << formatKindTable (results) << "\n";
+            byMode[mode] = std::move (results);
         }
+
+        if (byMode.count ("classic") != 0 && byMode.count ("precise") != 0)
+            report << formatComparison (byMode["classic"], byMode["precise"]) << "\n";
 
         if (! options.settings.empty())
         {
