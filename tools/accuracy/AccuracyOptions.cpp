@@ -2,6 +2,7 @@
 #include "DrumKit.h"
 #include "EvaluationSet.h"
 
+#include "render/ArgumentCursor.h"
 #include "render/ToolError.h"
 
 namespace tamberlo::accuracy
@@ -54,15 +55,11 @@ AccuracyOptions AccuracyOptions::parse (const juce::StringArray& args)
     options.outFolder = cwd.getChildFile ("build/accuracy");
     options.kitsFolder = juce::File (DrumKit::defaultFolder);
 
-    for (int i = 0; i < args.size(); ++i)
+    ArgumentCursor cursor (args, [] (const juce::String& problem) { fail (problem); });
+    while (cursor.next())
     {
-        const auto& arg = args[i];
-        const auto next = [&]() -> juce::String
-        {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                fail (arg + " needs a value");
-            return args[++i];
-        };
+        const auto& arg = cursor.current();
+        const auto next = [&] { return cursor.value(); };
 
         if (arg == "--help" || arg == "-h")  options.help = true;
         else if (arg == "--list")            options.list = true;
