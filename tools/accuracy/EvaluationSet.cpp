@@ -131,7 +131,7 @@ namespace
         juce::String truth ("sample,velocity,kind\n");
         for (const auto& stroke : strokes)
             if (stroke.drum == spec.wanted)
-                truth << juce::String (std::llround (stroke.seconds * spec.sampleRate)) << "," << stroke.velocity << ","
+                truth << juce::String (sampleAt (stroke.seconds, spec.sampleRate)) << "," << stroke.velocity << ","
                       << kindName (stroke.kind) << "\n";
         if (! files.truth().replaceWithText (truth, false, false, "\n"))
             throw std::runtime_error ((files.truth().getFullPathName() + ": cannot be written").toStdString());
@@ -214,8 +214,13 @@ bool EvaluationSet::isCurrent() const
 
 void EvaluationSet::build (int threads)
 {
+    // Only a folder that holds a set, or nothing, is cleared: a mistyped --set-dir must not cost anyone files.
+    const bool holdsASet = folder.getChildFile ("stamp.txt").existsAsFile();
+    if (folder.isDirectory() && ! holdsASet && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0)
+        throw std::runtime_error ((folder.getFullPathName() + ": not an evaluation set; give a new or empty folder").toStdString());
     folder.deleteRecursively();
-    if (! folder.createDirectory())
+    // Marked as a set from the start, so a build cut short is replaced by the next one.
+    if (! folder.createDirectory() || ! folder.getChildFile ("stamp.txt").replaceWithText ("incomplete\n", false, false, "\n"))
         throw std::runtime_error ((folder.getFullPathName() + ": cannot be created").toStdString());
 
     const auto& cases = evaluationCases();

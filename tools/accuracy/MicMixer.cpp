@@ -23,11 +23,6 @@ float MicMixer::closeLevelDb (int velocity)
     return -6.0f - 0.3f * (float) (127 - velocity);
 }
 
-int64_t MicMixer::sampleOf (double seconds) const
-{
-    return (int64_t) std::llround (seconds * sampleRate);
-}
-
 void MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>& strokes, Drum drum, float gainDb,
                            int delaySamples, Prng& random) const
 {
@@ -39,7 +34,7 @@ void MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>
         const auto levelDb = closeLevelDb (stroke.velocity) + gainDb + (float) random.between (-levelPlayDb, levelPlayDb);
         const auto gain = juce::Decibels::decibelsToGain (levelDb) / shot.peak;
 
-        const auto start = sampleOf (stroke.seconds) + delaySamples;
+        const auto start = sampleAt (stroke.seconds, sampleRate) + delaySamples;
         const auto end = std::min ((int64_t) target.size(), start + (int64_t) shot.samples.size());
         for (auto i = std::max (start, (int64_t) 0); i < end; ++i)
             target[(size_t) i] += gain * shot.samples[(size_t) (i - start)];

@@ -36,8 +36,6 @@ public:
     /** Mains hum at 50 Hz with its odd harmonics, the fundamental at `levelDb` dBFS peak. */
     void addHum (float levelDb, Prng& random);
 
-    int64_t sampleOf (double seconds) const;
-
     const std::vector<float>& getSamples() const { return samples; }
 
 private:
