@@ -25,7 +25,7 @@ namespace
             const auto at = "@" + juce::String ((int) ms);
             line << ("P" + at).paddedLeft (' ', 6) << ("R" + at).paddedLeft (' ', 6) << ("F1" + at).paddedLeft (' ', 6) << " |";
         }
-        return line + "  med   p95  bias |  rho | false\n";
+        return line + "  med   p95  bias |  rho | false | learned\n";
     }
 }
 
@@ -33,7 +33,8 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
 {
     juce::String table;
     table << modeName << " (learn -> auto-fit -> match; |error| in ms over hits paired within +-"
-          << (int) timingWindowMs << " ms; bias = median signed error; false = notes on bleed-only material)\n"
+          << (int) timingWindowMs << " ms; bias = median signed error; false = notes on bleed-only material;\n"
+          << "learned = target + bleed hits the learn files taught)\n"
           << header();
 
     std::array<std::array<double, 3>, tolerancesMs.size()> sums {};
@@ -55,7 +56,8 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
             sums[i][2] += at.f1();
         }
         table << fixed (s.medianAbsMs, 2, 6) << fixed (s.p95AbsMs, 2, 6) << fixed (percentile (s.errorsMs, 0.5), 2, 6)
-              << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << "\n";
+              << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << " |"
+              << whole (s.learnedTarget, 4) << " +" << whole (s.learnedBleed, 3) << "\n";
 
         for (auto e : s.errorsMs)
         {

@@ -49,9 +49,9 @@ namespace
         if (options.rebuild || ! set.isCurrent())
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();
-            out << "Building the evaluation set in " << options.setFolder.getFullPathName() << " ..." << std::flush;
+            out << "Building the evaluation set in " << options.setFolder.getFullPathName() << std::endl;
             set.build (jobs);
-            out << " " << juce::String (secondsSince (started), 1) << " s\n";
+            out << "Built it in " << juce::String (secondsSince (started), 1) << " s\n";
         }
 
         const bool precisePossible = hasDetectModeParameter();
@@ -86,6 +86,8 @@ namespace
                 result.notes = played.notes;
                 result.score = scoreCase (result.truth, result.notes, spec.sampleRate);
                 result.score.falseTriggers = (int) played.bleedNotes.size();
+                result.score.learnedTarget = played.learnedTarget;
+                result.score.learnedBleed = played.learnedBleed;
             });
 
             for (const auto& result : results)

@@ -15,6 +15,7 @@ struct CaseNotes
 {
     std::vector<DetectedNote> notes;      // on the case's recording
     std::vector<DetectedNote> bleedNotes; // on its bleed-only recording
+    int learnedTarget = 0, learnedBleed = 0; // hits the learn files taught: only those above the threshold
 };
 
 /** The workflow a user follows, run through the real processor in-process: the case's factory program, the

@@ -55,6 +55,7 @@ struct CaseScore
     double medianAbsMs = 0.0, p95AbsMs = 0.0;
     double velocityRank = 0.0;        // Spearman's rho, intended velocity against MIDI velocity; NaN when undefined
     int falseTriggers = 0;            // notes on the case's bleed-only recording
+    int learnedTarget = 0, learnedBleed = 0;
 };
 
 CaseScore scoreCase (const std::vector<TruthStroke>& truth, const std::vector<DetectedNote>& notes, double sampleRate);
