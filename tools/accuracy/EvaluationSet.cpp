@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 3;
+    constexpr int setVersion = 4;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -114,6 +114,46 @@ namespace
         writeAudioFile (file, juce::AudioBuffer<float> (&data, 1, (int) samples.size()), sampleRate);
     }
 
+    void writeTruth (const juce::File& file, const std::vector<Stroke>& strokes, Drum wanted, double sampleRate)
+    {
+        juce::String truth ("sample,velocity,kind\n");
+        for (const auto& stroke : strokes)
+            if (stroke.drum == wanted)
+                truth << juce::String (sampleAt (stroke.seconds, sampleRate)) << "," << stroke.velocity << ","
+                      << kindName (stroke.kind) << "\n";
+        if (! file.replaceWithText (truth, false, false, "\n"))
+            throw std::runtime_error ((file.getFullPathName() + ": cannot be written").toStdString());
+    }
+
+    /** One take of the rock groove as a multitrack (kick, snare, rack tom and floor tom mics, each with the
+        others' bleed), with each mic's truth and a soundcheck to learn from: material for whole-kit tools. */
+    void buildKitTake (const DrumKit& kit, const juce::File& takeFolder)
+    {
+        if (! takeFolder.createDirectory())
+            throw std::runtime_error ((takeFolder.getFullPathName() + ": cannot be created").toStdString());
+
+        CaseSpec spec { "kit-rock", {}, Drum::kick, Groove::rock, 48000.0, 30.0, std::nullopt, {}, false, 31 };
+        Prng performance (spec.seed);
+        const auto strokes = playGroove (spec.groove, spec.seconds, performance);
+
+        for (auto drum : { Drum::kick, Drum::snare, Drum::rackTom, Drum::floorTom })
+        {
+            spec.wanted = drum;
+            Prng mixing (spec.seed * 7919 + (uint64_t) drum);
+            const auto paths = drawPaths (spec, mixing);
+            const auto name = juce::String (drumName (drum)).replaceCharacter (' ', '-');
+
+            write (takeFolder.getChildFile (name + ".wav"), record (spec, kit, paths, strokes, spec.seconds, mixing).main,
+                   spec.sampleRate);
+            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, drum, spec.sampleRate);
+
+            double soundcheckSeconds = 0.0;
+            const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
+            write (takeFolder.getChildFile (name + "-learn.wav"),
+                   record (spec, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, spec.sampleRate);
+        }
+    }
+
     void buildCase (const CaseSpec& spec, const DrumKit& kit, const CaseFiles& files)
     {
         if (! files.folder.createDirectory())
@@ -128,13 +168,7 @@ namespace
         if (spec.sidechainSource)
             write (files.sidechain(), played.sidechain, spec.sampleRate);
 
-        juce::String truth ("sample,velocity,kind\n");
-        for (const auto& stroke : strokes)
-            if (stroke.drum == spec.wanted)
-                truth << juce::String (sampleAt (stroke.seconds, spec.sampleRate)) << "," << stroke.velocity << ","
-                      << kindName (stroke.kind) << "\n";
-        if (! files.truth().replaceWithText (truth, false, false, "\n"))
-            throw std::runtime_error ((files.truth().getFullPathName() + ": cannot be written").toStdString());
+        writeTruth (files.truth(), strokes, spec.wanted, spec.sampleRate);
 
         double soundcheckSeconds = 0.0;
         const auto learnStrokes = soundcheck (spec.wanted, performance, soundcheckSeconds);
@@ -233,10 +267,13 @@ void EvaluationSet::build (int threads)
             kit = std::make_unique<DrumKit> (drumkitsFolder, spec.kit, spec.sampleRate);
     }
 
-    runInParallel ((int) cases.size(), threads, [&] (int i)
+    runInParallel ((int) cases.size() + 1, threads, [&] (int i)
     {
-        const auto& spec = cases[(size_t) i];
-        buildCase (spec, *kits[{ spec.kit, spec.sampleRate }], filesFor (spec));
+        if (i == (int) cases.size())
+            buildKitTake (*kits[{ KitName::blackPearl, 48000.0 }], folder.getChildFile ("kit-rock"));
+        else
+            buildCase (cases[(size_t) i], *kits[{ cases[(size_t) i].kit, cases[(size_t) i].sampleRate }],
+                       filesFor (cases[(size_t) i]));
     });
 
     if (! folder.getChildFile ("stamp.txt").replaceWithText (stamp(), false, false, "\n"))
