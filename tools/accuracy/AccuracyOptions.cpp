@@ -27,7 +27,8 @@ namespace
 const char* AccuracyOptions::usage()
 {
     return
-        "usage: tamberlo-accuracy [--cases NAME,...] [--modes classic,precise] [--set ID=VALUE]... [--dump CASE]\n"
+        "usage: tamberlo-accuracy [--cases NAME,...] [--modes classic,precise] [--set ID=VALUE]...\n"
+        "                         [--set-early ID=VALUE]... [--dump CASE]\n"
         "                         [--jobs N] [--set-dir DIR] [--out DIR] [--kits DIR] [--rebuild] [--list]\n"
         "\n"
         "Scores the trigger's timing, detection and velocity on close-mic recordings built from a real recorded\n"
@@ -38,6 +39,7 @@ const char* AccuracyOptions::usage()
         "  --cases NAME,...   only these cases (a name may end in * to take every case it starts)\n"
         "  --modes LIST       classic, precise or both (default); precise needs the detectMode parameter\n"
         "  --set ID=VALUE     a parameter in its own units, in every mode, after the workflow (repeatable)\n"
+        "  --set-early ID=VALUE  the same, before learning: AUTO-FIT may then change it (repeatable)\n"
         "  --dump CASE        print that case's strokes with the note paired to each, and the unpaired notes\n"
         "  --jobs N           cases run at once (default: one per core); results do not depend on it\n"
         "  --set-dir DIR      where the set is built (default build/accuracy-set)\n"
@@ -65,6 +67,7 @@ AccuracyOptions AccuracyOptions::parse (const juce::StringArray& args)
         else if (arg == "--list")            options.list = true;
         else if (arg == "--rebuild")         options.rebuild = true;
         else if (arg == "--set")             options.settings.push_back (RenderOptions::parseSetting (next()));
+        else if (arg == "--set-early")       options.earlySettings.push_back (RenderOptions::parseSetting (next()));
         else if (arg == "--set-dir")         options.setFolder = cwd.getChildFile (next());
         else if (arg == "--out")             options.outFolder = cwd.getChildFile (next());
         else if (arg == "--kits")            options.kitsFolder = cwd.getChildFile (next());

@@ -78,7 +78,7 @@ namespace
             {
                 const auto& spec = *cases[(size_t) i];
                 const auto files = set.filesFor (spec);
-                const auto played = runCase (spec, files, modeSettings, options.settings);
+                const auto played = runCase (spec, files, modeSettings, options.earlySettings, options.settings);
 
                 auto& result = results[(size_t) i];
                 result.spec = &spec;
@@ -104,13 +104,15 @@ namespace
         if (byMode.count ("classic") != 0 && byMode.count ("precise") != 0)
             report << formatComparison (byMode["classic"], byMode["precise"]) << "\n";
 
-        if (! options.settings.empty())
-        {
-            juce::StringArray given;
-            for (const auto& setting : options.settings)
-                given.add (setting.id + "=" + setting.value);
-            report << "Extra settings in every mode: " << given.joinIntoString (" ") << "\n";
-        }
+        for (const auto& [given, when] : { std::pair { &options.earlySettings, "before learning" },
+                                           std::pair { &options.settings, "after the workflow" } })
+            if (! given->empty())
+            {
+                juce::StringArray texts;
+                for (const auto& setting : *given)
+                    texts.add (setting.id + "=" + setting.value);
+                report << "Settings in every mode, " << when << ": " << texts.joinIntoString (" ") << "\n";
+            }
 
         out << report;
         writeFile (options.outFolder.getChildFile ("report.txt"), report);

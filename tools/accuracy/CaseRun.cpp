@@ -39,12 +39,14 @@ namespace
 
 CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
                    const std::vector<RenderOptions::Setting>& modeSettings,
+                   const std::vector<RenderOptions::Setting>& earlySettings,
                    const std::vector<RenderOptions::Setting>& extraSettings)
 {
     TamberloProcessor processor;
     selectProgram (processor, spec.program);
-    for (const auto& setting : modeSettings)
-        applySetting (processor, setting);
+    for (const auto* settings : { &modeSettings, &earlySettings })
+        for (const auto& setting : *settings)
+            applySetting (processor, setting);
 
     HostRunner runner (processor, blockSize);
     HitCounts learned;
