@@ -25,7 +25,7 @@ namespace
             const auto at = "@" + juce::String ((int) ms);
             line << ("P" + at).paddedLeft (' ', 6) << ("R" + at).paddedLeft (' ', 6) << ("F1" + at).paddedLeft (' ', 6) << " |";
         }
-        return line + "  med   p95  bias |  rho | false | learned\n";
+        return line + "  med   p95  bias   hid |  rho | false | learned\n";
     }
 }
 
@@ -34,11 +34,12 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     juce::String table;
     table << modeName << " (learn -> auto-fit -> match; |error| in ms over hits paired within +-"
           << (int) timingWindowMs << " ms; bias = median signed error; false = notes on bleed-only material;\n"
+          << "hid = median time a paired stroke's start stays under the room noise's RMS; "
           << "learned = target + bleed hits the learn files taught)\n"
           << header();
 
     std::array<std::array<double, 3>, tolerancesMs.size()> sums {};
-    std::vector<double> pooled, pooledAbs;
+    std::vector<double> pooled, pooledAbs, pooledHidden;
     double rhoSum = 0.0;
     int rhoCount = 0, strokes = 0, notes = 0, falseTriggers = 0;
 
@@ -56,7 +57,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
             sums[i][2] += at.f1();
         }
         table << fixed (s.medianAbsMs, 2, 6) << fixed (s.p95AbsMs, 2, 6) << fixed (percentile (s.errorsMs, 0.5), 2, 6)
-              << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << " |"
+              << fixed (percentile (s.hiddenMs, 0.5), 2, 6) << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << " |"
               << whole (s.learnedTarget, 4) << " +" << whole (s.learnedBleed, 3) << "\n";
 
         for (auto e : s.errorsMs)
@@ -64,6 +65,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
             pooled.push_back (e);
             pooledAbs.push_back (std::abs (e));
         }
+        pooledHidden.insert (pooledHidden.end(), s.hiddenMs.begin(), s.hiddenMs.end());
         if (std::isfinite (s.velocityRank))
         {
             rhoSum += s.velocityRank;
@@ -79,7 +81,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     for (const auto& sum : sums)
         table << fixed (sum[0] / count, 3, 6) << fixed (sum[1] / count, 3, 6) << fixed (sum[2] / count, 3, 6) << " |";
     table << fixed (percentile (pooledAbs, 0.5), 2, 6) << fixed (percentile (pooledAbs, 0.95), 2, 6)
-          << fixed (percentile (pooled, 0.5), 2, 6) << " |"
+          << fixed (percentile (pooled, 0.5), 2, 6) << fixed (percentile (pooledHidden, 0.5), 2, 6) << " |"
           << fixed (rhoCount > 0 ? rhoSum / rhoCount : std::nan (""), 2, 5) << " |" << whole (falseTriggers, 6) << "\n";
     return table;
 }

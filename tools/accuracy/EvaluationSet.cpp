@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 4;
+    constexpr int setVersion = 5;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -56,6 +56,7 @@ namespace
     struct Recording
     {
         std::vector<float> main, sidechain;
+        std::vector<int> hidden; // per wanted stroke, see TruthStroke
     };
 
     Recording record (const CaseSpec& spec, const DrumKit& kit, const MicPaths& paths,
@@ -63,7 +64,7 @@ namespace
     {
         const auto length = (int64_t) std::llround ((seconds + tailSeconds) * spec.sampleRate);
         MicMixer main (kit, spec.sampleRate, length);
-        main.addClose (strokes, spec.wanted, 0.0f, random);
+        const auto hidden = main.addClose (strokes, spec.wanted, 0.0f, random, roomNoiseDb);
         for (int d = 0; d < numDrums; ++d)
             if ((Drum) d != spec.wanted)
                 main.addBleed (strokes, (Drum) d, paths.intoWanted[(size_t) d], random);
@@ -71,11 +72,11 @@ namespace
         if (spec.hum)
             main.addHum (humDb, random);
 
-        Recording result { main.getSamples(), {} };
+        Recording result { main.getSamples(), {}, hidden };
         if (spec.sidechainSource)
         {
             MicMixer sidechain (kit, spec.sampleRate, length);
-            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random);
+            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random, roomNoiseDb);
             sidechain.addBleed (strokes, spec.wanted, paths.wantedIntoSidechain, random);
             sidechain.addRoomNoise (roomNoiseDb, random);
             result.sidechain = sidechain.getSamples();
@@ -114,13 +115,15 @@ namespace
         writeAudioFile (file, juce::AudioBuffer<float> (&data, 1, (int) samples.size()), sampleRate);
     }
 
-    void writeTruth (const juce::File& file, const std::vector<Stroke>& strokes, Drum wanted, double sampleRate)
+    void writeTruth (const juce::File& file, const std::vector<Stroke>& strokes, const Recording& recording, Drum wanted,
+                     double sampleRate)
     {
-        juce::String truth ("sample,velocity,kind\n");
+        juce::String truth ("sample,velocity,kind,hidden_samples\n");
+        size_t index = 0;
         for (const auto& stroke : strokes)
             if (stroke.drum == wanted)
                 truth << juce::String (sampleAt (stroke.seconds, sampleRate)) << "," << stroke.velocity << ","
-                      << kindName (stroke.kind) << "\n";
+                      << kindName (stroke.kind) << "," << recording.hidden[index++] << "\n";
         if (! file.replaceWithText (truth, false, false, "\n"))
             throw std::runtime_error ((file.getFullPathName() + ": cannot be written").toStdString());
     }
@@ -143,9 +146,9 @@ namespace
             const auto paths = drawPaths (spec, mixing);
             const auto name = juce::String (drumName (drum)).replaceCharacter (' ', '-');
 
-            write (takeFolder.getChildFile (name + ".wav"), record (spec, kit, paths, strokes, spec.seconds, mixing).main,
-                   spec.sampleRate);
-            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, drum, spec.sampleRate);
+            const auto played = record (spec, kit, paths, strokes, spec.seconds, mixing);
+            write (takeFolder.getChildFile (name + ".wav"), played.main, spec.sampleRate);
+            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, played, drum, spec.sampleRate);
 
             double soundcheckSeconds = 0.0;
             const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
@@ -168,7 +171,7 @@ namespace
         if (spec.sidechainSource)
             write (files.sidechain(), played.sidechain, spec.sampleRate);
 
-        writeTruth (files.truth(), strokes, spec.wanted, spec.sampleRate);
+        writeTruth (files.truth(), strokes, played, spec.wanted, spec.sampleRate);
 
         double soundcheckSeconds = 0.0;
         const auto learnStrokes = soundcheck (spec.wanted, performance, soundcheckSeconds);
@@ -225,8 +228,9 @@ std::vector<TruthStroke> CaseFiles::readTruth() const
     for (int i = 1; i < lines.size(); ++i)
     {
         const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
-        if (fields.size() == 3)
-            strokes.push_back ({ fields[0].getLargeIntValue(), fields[1].getIntValue(), kindFromName (fields[2]) });
+        if (fields.size() == 4)
+            strokes.push_back ({ fields[0].getLargeIntValue(), fields[1].getIntValue(), kindFromName (fields[2]),
+                                 fields[3].getIntValue() });
     }
     return strokes;
 }
