@@ -2,6 +2,7 @@
 #include "DrumKit.h"
 #include "EvaluationSet.h"
 
+#include "render/ArgumentCursor.h"
 #include "render/ToolError.h"
 
 namespace tamberlo::accuracy
@@ -26,7 +27,8 @@ namespace
 const char* AccuracyOptions::usage()
 {
     return
-        "usage: tamberlo-accuracy [--cases NAME,...] [--modes classic,precise] [--set ID=VALUE]... [--dump CASE]\n"
+        "usage: tamberlo-accuracy [--cases NAME,...] [--modes classic,precise] [--set ID=VALUE]...\n"
+        "                         [--set-early ID=VALUE]... [--dump CASE]\n"
         "                         [--jobs N] [--set-dir DIR] [--out DIR] [--kits DIR] [--rebuild] [--list]\n"
         "\n"
         "Scores the trigger's timing, detection and velocity on close-mic recordings built from a real recorded\n"
@@ -37,6 +39,7 @@ const char* AccuracyOptions::usage()
         "  --cases NAME,...   only these cases (a name may end in * to take every case it starts)\n"
         "  --modes LIST       classic, precise or both (default); precise needs the detectMode parameter\n"
         "  --set ID=VALUE     a parameter in its own units, in every mode, after the workflow (repeatable)\n"
+        "  --set-early ID=VALUE  the same, before learning: AUTO-FIT may then change it (repeatable)\n"
         "  --dump CASE        print that case's strokes with the note paired to each, and the unpaired notes\n"
         "  --jobs N           cases run at once (default: one per core); results do not depend on it\n"
         "  --set-dir DIR      where the set is built (default build/accuracy-set)\n"
@@ -54,20 +57,17 @@ AccuracyOptions AccuracyOptions::parse (const juce::StringArray& args)
     options.outFolder = cwd.getChildFile ("build/accuracy");
     options.kitsFolder = juce::File (DrumKit::defaultFolder);
 
-    for (int i = 0; i < args.size(); ++i)
+    ArgumentCursor cursor (args, [] (const juce::String& problem) { fail (problem); });
+    while (cursor.next())
     {
-        const auto& arg = args[i];
-        const auto next = [&]() -> juce::String
-        {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                fail (arg + " needs a value");
-            return args[++i];
-        };
+        const auto& arg = cursor.current();
+        const auto next = [&] { return cursor.value(); };
 
         if (arg == "--help" || arg == "-h")  options.help = true;
         else if (arg == "--list")            options.list = true;
         else if (arg == "--rebuild")         options.rebuild = true;
         else if (arg == "--set")             options.settings.push_back (RenderOptions::parseSetting (next()));
+        else if (arg == "--set-early")       options.earlySettings.push_back (RenderOptions::parseSetting (next()));
         else if (arg == "--set-dir")         options.setFolder = cwd.getChildFile (next());
         else if (arg == "--out")             options.outFolder = cwd.getChildFile (next());
         else if (arg == "--kits")            options.kitsFolder = cwd.getChildFile (next());

@@ -13,6 +13,7 @@ struct AccuracyOptions
     juce::StringArray cases;                        // empty: every case
     juce::StringArray modes { "classic", "precise" };
     std::vector<RenderOptions::Setting> settings;   // applied in every mode, after the workflow's own settings
+    std::vector<RenderOptions::Setting> earlySettings; // applied in every mode before learning
     juce::String dumpCase;                          // prints this case's strokes and notes
     int jobs = 0;                                   // 0: one per core
     juce::File setFolder, outFolder, kitsFolder;

@@ -25,7 +25,7 @@ namespace
             const auto at = "@" + juce::String ((int) ms);
             line << ("P" + at).paddedLeft (' ', 6) << ("R" + at).paddedLeft (' ', 6) << ("F1" + at).paddedLeft (' ', 6) << " |";
         }
-        return line + "  med   p95  bias |  rho | false\n";
+        return line + "  med   p95  bias   hid |  rho | false | learned\n";
     }
 }
 
@@ -33,11 +33,13 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
 {
     juce::String table;
     table << modeName << " (learn -> auto-fit -> match; |error| in ms over hits paired within +-"
-          << (int) timingWindowMs << " ms; bias = median signed error; false = notes on bleed-only material)\n"
+          << (int) timingWindowMs << " ms; bias = median signed error; false = notes on bleed-only material;\n"
+          << "hid = median time a paired stroke's start stays under the room noise's RMS; "
+          << "learned = target + bleed hits the learn files taught)\n"
           << header();
 
     std::array<std::array<double, 3>, tolerancesMs.size()> sums {};
-    std::vector<double> pooled, pooledAbs;
+    std::vector<double> pooled, pooledAbs, pooledHidden;
     double rhoSum = 0.0;
     int rhoCount = 0, strokes = 0, notes = 0, falseTriggers = 0;
 
@@ -55,13 +57,15 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
             sums[i][2] += at.f1();
         }
         table << fixed (s.medianAbsMs, 2, 6) << fixed (s.p95AbsMs, 2, 6) << fixed (percentile (s.errorsMs, 0.5), 2, 6)
-              << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << "\n";
+              << fixed (percentile (s.hiddenMs, 0.5), 2, 6) << " |" << fixed (s.velocityRank, 2, 5) << " |" << whole (s.falseTriggers, 6) << " |"
+              << whole (s.learnedTarget, 4) << " +" << whole (s.learnedBleed, 3) << "\n";
 
         for (auto e : s.errorsMs)
         {
             pooled.push_back (e);
             pooledAbs.push_back (std::abs (e));
         }
+        pooledHidden.insert (pooledHidden.end(), s.hiddenMs.begin(), s.hiddenMs.end());
         if (std::isfinite (s.velocityRank))
         {
             rhoSum += s.velocityRank;
@@ -77,7 +81,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     for (const auto& sum : sums)
         table << fixed (sum[0] / count, 3, 6) << fixed (sum[1] / count, 3, 6) << fixed (sum[2] / count, 3, 6) << " |";
     table << fixed (percentile (pooledAbs, 0.5), 2, 6) << fixed (percentile (pooledAbs, 0.95), 2, 6)
-          << fixed (percentile (pooled, 0.5), 2, 6) << " |"
+          << fixed (percentile (pooled, 0.5), 2, 6) << fixed (percentile (pooledHidden, 0.5), 2, 6) << " |"
           << fixed (rhoCount > 0 ? rhoSum / rhoCount : std::nan (""), 2, 5) << " |" << whole (falseTriggers, 6) << "\n";
     return table;
 }
@@ -103,6 +107,58 @@ juce::String formatKindTable (const std::vector<CaseResult>& results)
               << fixed ((double) kind.within2Ms / kind.strokes, 3, 6) << fixed ((double) kind.within5Ms / kind.strokes, 3, 6)
               << "\n";
     }
+    return table;
+}
+
+juce::String formatComparison (const std::vector<CaseResult>& classic, const std::vector<CaseResult>& precise)
+{
+    constexpr size_t at2 = 1, at5 = 2; // indices of ±2 and ±5 ms in tolerancesMs
+
+    juce::String table ("Precise beside Classic\n");
+    table << juce::String ("case").paddedRight (' ', nameWidth) << "  F1@2 Classic -> Precise  F1@5 Classic -> Precise"
+          << "  false Classic -> Precise\n";
+
+    juce::StringArray slack, worseAt2, worseAt5, moreFalse;
+    std::vector<double> pooledAbs;
+    double f1Sum = 0.0;
+    for (size_t i = 0; i < std::min (classic.size(), precise.size()); ++i)
+    {
+        const auto& c = classic[i].score;
+        const auto& p = precise[i].score;
+        const auto& name = precise[i].spec->name;
+        table << name.paddedRight (' ', nameWidth) << fixed (c.within[at2].f1(), 3, 12) << " ->" << fixed (p.within[at2].f1(), 3, 8)
+              << fixed (c.within[at5].f1(), 3, 16) << " ->" << fixed (p.within[at5].f1(), 3, 8)
+              << whole (c.falseTriggers, 17) << " ->" << whole (p.falseTriggers, 8) << "\n";
+
+        if (p.within[at5].f1() - p.within[at2].f1() > 0.02)
+            slack.add (name);
+        if (p.within[at2].f1() < c.within[at2].f1())
+            worseAt2.add (name);
+        if (p.within[at5].f1() < c.within[at5].f1())
+            worseAt5.add (name);
+        if (p.falseTriggers > c.falseTriggers)
+            moreFalse.add (name);
+        for (auto e : p.errorsMs)
+            pooledAbs.push_back (std::abs (e));
+        f1Sum += p.within[at2].f1();
+    }
+
+    const auto verdict = [] (bool met) { return juce::String (met ? "met" : "NOT met"); };
+    const auto cases = [] (const juce::StringArray& names)
+    {
+        return names.isEmpty() ? juce::String ("met") : "NOT met: " + names.joinIntoString (", ");
+    };
+    const auto median = percentile (pooledAbs, 0.5), p95 = percentile (pooledAbs, 0.95);
+    const auto meanF1 = f1Sum / (double) std::max ((size_t) 1, precise.size());
+
+    table << "\nPrecise goals\n"
+          << "  pooled median |error| <= 0.1 ms:             " << juce::String (median, 3) << " ms, " << verdict (median <= 0.1) << "\n"
+          << "  pooled 95th percentile |error| <= 1 ms:      " << juce::String (p95, 3) << " ms, " << verdict (p95 <= 1.0) << "\n"
+          << "  every case F1@2 within 0.02 of its F1@5:     " << cases (slack) << "\n"
+          << "  no case below Classic's F1@5:                " << cases (worseAt5) << "\n"
+          << "  no case below Classic's F1@2:                " << cases (worseAt2) << "\n"
+          << "  no case with more false triggers:            " << cases (moreFalse) << "\n"
+          << "  mean F1@2 >= 0.95:                           " << juce::String (meanF1, 3) << ", " << verdict (meanF1 >= 0.95) << "\n";
     return table;
 }
 

@@ -7,6 +7,7 @@
 #include "processor/TamberloProcessor.h"
 #include "render/ToolError.h"
 
+#include <map>
 #include <thread>
 
 namespace tamberlo::accuracy
@@ -48,14 +49,15 @@ namespace
         if (options.rebuild || ! set.isCurrent())
         {
             const auto started = juce::Time::getMillisecondCounterHiRes();
-            out << "Building the evaluation set in " << options.setFolder.getFullPathName() << " ..." << std::flush;
+            out << "Building the evaluation set in " << options.setFolder.getFullPathName() << std::endl;
             set.build (jobs);
-            out << " " << juce::String (secondsSince (started), 1) << " s\n";
+            out << "Built it in " << juce::String (secondsSince (started), 1) << " s\n";
         }
 
         const bool precisePossible = hasDetectModeParameter();
         juce::String report;
         const auto started = juce::Time::getMillisecondCounterHiRes();
+        std::map<juce::String, std::vector<CaseResult>> byMode;
 
         for (const auto& mode : options.modes)
         {
@@ -76,7 +78,7 @@ namespace
             {
                 const auto& spec = *cases[(size_t) i];
                 const auto files = set.filesFor (spec);
-                const auto played = runCase (spec, files, modeSettings, options.settings);
+                const auto played = runCase (spec, files, modeSettings, options.earlySettings, options.settings);
 
                 auto& result = results[(size_t) i];
                 result.spec = &spec;
@@ -84,6 +86,8 @@ namespace
                 result.notes = played.notes;
                 result.score = scoreCase (result.truth, result.notes, spec.sampleRate);
                 result.score.falseTriggers = (int) played.bleedNotes.size();
+                result.score.learnedTarget = played.learnedTarget;
+                result.score.learnedBleed = played.learnedBleed;
             });
 
             for (const auto& result : results)
@@ -94,15 +98,21 @@ namespace
                     out << title << ", " << result.spec->name << ":\n" << formatHitList (result, false) << "\n";
             }
             report << formatModeTable (title, results) << "\n" << formatKindTable (results) << "\n";
+            byMode[mode] = std::move (results);
         }
 
-        if (! options.settings.empty())
-        {
-            juce::StringArray given;
-            for (const auto& setting : options.settings)
-                given.add (setting.id + "=" + setting.value);
-            report << "Extra settings in every mode: " << given.joinIntoString (" ") << "\n";
-        }
+        if (byMode.count ("classic") != 0 && byMode.count ("precise") != 0)
+            report << formatComparison (byMode["classic"], byMode["precise"]) << "\n";
+
+        for (const auto& [given, when] : { std::pair { &options.earlySettings, "before learning" },
+                                           std::pair { &options.settings, "after the workflow" } })
+            if (! given->empty())
+            {
+                juce::StringArray texts;
+                for (const auto& setting : *given)
+                    texts.add (setting.id + "=" + setting.value);
+                report << "Settings in every mode, " << when << ": " << texts.joinIntoString (" ") << "\n";
+            }
 
         out << report;
         writeFile (options.outFolder.getChildFile ("report.txt"), report);

@@ -39,20 +39,23 @@ namespace
 
 CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
                    const std::vector<RenderOptions::Setting>& modeSettings,
+                   const std::vector<RenderOptions::Setting>& earlySettings,
                    const std::vector<RenderOptions::Setting>& extraSettings)
 {
     TamberloProcessor processor;
     selectProgram (processor, spec.program);
-    for (const auto& setting : modeSettings)
-        applySetting (processor, setting);
+    for (const auto* settings : { &modeSettings, &earlySettings })
+        for (const auto& setting : *settings)
+            applySetting (processor, setting);
 
     HostRunner runner (processor, blockSize);
+    HitCounts learned;
     for (const auto& [file, mode] : { std::pair { files.learnTarget(), LearnMode::target },
                                       std::pair { files.learnBleed(), LearnMode::bleed } })
     {
         auto learn = openAudioFile (file);
         processor.requestedLearnMode = (int) mode;
-        runner.run (learn, nullptr, {});
+        learned += runner.run (learn, nullptr, {});
     }
     processor.requestedLearnMode = (int) LearnMode::off;
     processor.autoFit();
@@ -64,6 +67,8 @@ CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
         applySetting (processor, setting);
 
     CaseNotes result;
+    result.learnedTarget = learned.learnedTarget;
+    result.learnedBleed = learned.learnedBleed;
     result.notes = play (runner, files.main(), spec.sidechainSource ? files.sidechain() : juce::File());
     result.bleedNotes = play (runner, files.bleedOnly(), spec.sidechainSource ? files.bleedOnlySidechain() : juce::File());
     return result;

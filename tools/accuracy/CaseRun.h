@@ -15,14 +15,16 @@ struct CaseNotes
 {
     std::vector<DetectedNote> notes;      // on the case's recording
     std::vector<DetectedNote> bleedNotes; // on its bleed-only recording
+    int learnedTarget = 0, learnedBleed = 0; // hits the learn files taught: only those above the threshold
 };
 
 /** The workflow a user follows, run through the real processor in-process: the case's factory program, the
-    mode's settings, learn the target file, learn the bleed file, AUTO-FIT, sound match on, the sidechain on where
+    mode's settings, `earlySettings`, learn the target file, learn the bleed file, AUTO-FIT, sound match on, the sidechain on where
     the case has one, then `extraSettings` (they win over everything before), then the recording and the
     bleed-only recording. Throws ToolError or std::runtime_error on a file or setting it cannot use. */
 CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
                    const std::vector<RenderOptions::Setting>& modeSettings,
+                   const std::vector<RenderOptions::Setting>& earlySettings,
                    const std::vector<RenderOptions::Setting>& extraSettings);
 
 } // namespace tamberlo::accuracy

@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 3;
+    constexpr int setVersion = 5;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -56,6 +56,7 @@ namespace
     struct Recording
     {
         std::vector<float> main, sidechain;
+        std::vector<int> hidden; // per wanted stroke, see TruthStroke
     };
 
     Recording record (const CaseSpec& spec, const DrumKit& kit, const MicPaths& paths,
@@ -63,7 +64,7 @@ namespace
     {
         const auto length = (int64_t) std::llround ((seconds + tailSeconds) * spec.sampleRate);
         MicMixer main (kit, spec.sampleRate, length);
-        main.addClose (strokes, spec.wanted, 0.0f, random);
+        const auto hidden = main.addClose (strokes, spec.wanted, 0.0f, random, roomNoiseDb);
         for (int d = 0; d < numDrums; ++d)
             if ((Drum) d != spec.wanted)
                 main.addBleed (strokes, (Drum) d, paths.intoWanted[(size_t) d], random);
@@ -71,11 +72,11 @@ namespace
         if (spec.hum)
             main.addHum (humDb, random);
 
-        Recording result { main.getSamples(), {} };
+        Recording result { main.getSamples(), {}, hidden };
         if (spec.sidechainSource)
         {
             MicMixer sidechain (kit, spec.sampleRate, length);
-            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random);
+            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random, roomNoiseDb);
             sidechain.addBleed (strokes, spec.wanted, paths.wantedIntoSidechain, random);
             sidechain.addRoomNoise (roomNoiseDb, random);
             result.sidechain = sidechain.getSamples();
@@ -114,6 +115,48 @@ namespace
         writeAudioFile (file, juce::AudioBuffer<float> (&data, 1, (int) samples.size()), sampleRate);
     }
 
+    void writeTruth (const juce::File& file, const std::vector<Stroke>& strokes, const Recording& recording, Drum wanted,
+                     double sampleRate)
+    {
+        juce::String truth ("sample,velocity,kind,hidden_samples\n");
+        size_t index = 0;
+        for (const auto& stroke : strokes)
+            if (stroke.drum == wanted)
+                truth << juce::String (sampleAt (stroke.seconds, sampleRate)) << "," << stroke.velocity << ","
+                      << kindName (stroke.kind) << "," << recording.hidden[index++] << "\n";
+        if (! file.replaceWithText (truth, false, false, "\n"))
+            throw std::runtime_error ((file.getFullPathName() + ": cannot be written").toStdString());
+    }
+
+    /** One take of the rock groove as a multitrack (kick, snare, rack tom and floor tom mics, each with the
+        others' bleed), with each mic's truth and a soundcheck to learn from: material for whole-kit tools. */
+    void buildKitTake (const DrumKit& kit, const juce::File& takeFolder)
+    {
+        if (! takeFolder.createDirectory())
+            throw std::runtime_error ((takeFolder.getFullPathName() + ": cannot be created").toStdString());
+
+        CaseSpec spec { "kit-rock", {}, Drum::kick, Groove::rock, 48000.0, 30.0, std::nullopt, {}, false, 31 };
+        Prng performance (spec.seed);
+        const auto strokes = playGroove (spec.groove, spec.seconds, performance);
+
+        for (auto drum : { Drum::kick, Drum::snare, Drum::rackTom, Drum::floorTom })
+        {
+            spec.wanted = drum;
+            Prng mixing (spec.seed * 7919 + (uint64_t) drum);
+            const auto paths = drawPaths (spec, mixing);
+            const auto name = juce::String (drumName (drum)).replaceCharacter (' ', '-');
+
+            const auto played = record (spec, kit, paths, strokes, spec.seconds, mixing);
+            write (takeFolder.getChildFile (name + ".wav"), played.main, spec.sampleRate);
+            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, played, drum, spec.sampleRate);
+
+            double soundcheckSeconds = 0.0;
+            const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
+            write (takeFolder.getChildFile (name + "-learn.wav"),
+                   record (spec, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, spec.sampleRate);
+        }
+    }
+
     void buildCase (const CaseSpec& spec, const DrumKit& kit, const CaseFiles& files)
     {
         if (! files.folder.createDirectory())
@@ -128,13 +171,7 @@ namespace
         if (spec.sidechainSource)
             write (files.sidechain(), played.sidechain, spec.sampleRate);
 
-        juce::String truth ("sample,velocity,kind\n");
-        for (const auto& stroke : strokes)
-            if (stroke.drum == spec.wanted)
-                truth << juce::String (std::llround (stroke.seconds * spec.sampleRate)) << "," << stroke.velocity << ","
-                      << kindName (stroke.kind) << "\n";
-        if (! files.truth().replaceWithText (truth, false, false, "\n"))
-            throw std::runtime_error ((files.truth().getFullPathName() + ": cannot be written").toStdString());
+        writeTruth (files.truth(), strokes, played, spec.wanted, spec.sampleRate);
 
         double soundcheckSeconds = 0.0;
         const auto learnStrokes = soundcheck (spec.wanted, performance, soundcheckSeconds);
@@ -191,8 +228,9 @@ std::vector<TruthStroke> CaseFiles::readTruth() const
     for (int i = 1; i < lines.size(); ++i)
     {
         const auto fields = juce::StringArray::fromTokens (lines[i], ",", "");
-        if (fields.size() == 3)
-            strokes.push_back ({ fields[0].getLargeIntValue(), fields[1].getIntValue(), kindFromName (fields[2]) });
+        if (fields.size() == 4)
+            strokes.push_back ({ fields[0].getLargeIntValue(), fields[1].getIntValue(), kindFromName (fields[2]),
+                                 fields[3].getIntValue() });
     }
     return strokes;
 }
@@ -214,8 +252,13 @@ bool EvaluationSet::isCurrent() const
 
 void EvaluationSet::build (int threads)
 {
+    // Only a folder that holds a set, or nothing, is cleared: a mistyped --set-dir must not cost anyone files.
+    const bool holdsASet = folder.getChildFile ("stamp.txt").existsAsFile();
+    if (folder.isDirectory() && ! holdsASet && folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories) > 0)
+        throw std::runtime_error ((folder.getFullPathName() + ": not an evaluation set; give a new or empty folder").toStdString());
     folder.deleteRecursively();
-    if (! folder.createDirectory())
+    // Marked as a set from the start, so a build cut short is replaced by the next one.
+    if (! folder.createDirectory() || ! folder.getChildFile ("stamp.txt").replaceWithText ("incomplete\n", false, false, "\n"))
         throw std::runtime_error ((folder.getFullPathName() + ": cannot be created").toStdString());
 
     const auto& cases = evaluationCases();
@@ -228,10 +271,13 @@ void EvaluationSet::build (int threads)
             kit = std::make_unique<DrumKit> (drumkitsFolder, spec.kit, spec.sampleRate);
     }
 
-    runInParallel ((int) cases.size(), threads, [&] (int i)
+    runInParallel ((int) cases.size() + 1, threads, [&] (int i)
     {
-        const auto& spec = cases[(size_t) i];
-        buildCase (spec, *kits[{ spec.kit, spec.sampleRate }], filesFor (spec));
+        if (i == (int) cases.size())
+            buildKitTake (*kits[{ KitName::blackPearl, 48000.0 }], folder.getChildFile ("kit-rock"));
+        else
+            buildCase (cases[(size_t) i], *kits[{ cases[(size_t) i].kit, cases[(size_t) i].sampleRate }],
+                       filesFor (cases[(size_t) i]));
     });
 
     if (! folder.getChildFile ("stamp.txt").replaceWithText (stamp(), false, false, "\n"))

@@ -36,6 +36,7 @@ struct TruthStroke
     int64_t sample = 0;
     int velocity = 0;
     StrokeKind kind = StrokeKind::normal;
+    int hiddenSamples = 0; // how long the stroke stays below the room noise's RMS after its first sample
 };
 
 /** The files of one case, in its own folder of the set. */

@@ -23,14 +23,11 @@ float MicMixer::closeLevelDb (int velocity)
     return -6.0f - 0.3f * (float) (127 - velocity);
 }
 
-int64_t MicMixer::sampleOf (double seconds) const
+std::vector<int> MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>& strokes, Drum drum,
+                                       float gainDb, int delaySamples, Prng& random, float noiseRmsDb) const
 {
-    return (int64_t) std::llround (seconds * sampleRate);
-}
-
-void MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>& strokes, Drum drum, float gainDb,
-                           int delaySamples, Prng& random) const
-{
+    const auto noise = juce::Decibels::decibelsToGain (noiseRmsDb);
+    std::vector<int> hidden;
     for (const auto& stroke : strokes)
     {
         if (stroke.drum != drum)
@@ -39,22 +36,28 @@ void MicMixer::addStrokes (std::vector<float>& target, const std::vector<Stroke>
         const auto levelDb = closeLevelDb (stroke.velocity) + gainDb + (float) random.between (-levelPlayDb, levelPlayDb);
         const auto gain = juce::Decibels::decibelsToGain (levelDb) / shot.peak;
 
-        const auto start = sampleOf (stroke.seconds) + delaySamples;
+        const auto start = sampleAt (stroke.seconds, sampleRate) + delaySamples;
         const auto end = std::min ((int64_t) target.size(), start + (int64_t) shot.samples.size());
         for (auto i = std::max (start, (int64_t) 0); i < end; ++i)
             target[(size_t) i] += gain * shot.samples[(size_t) (i - start)];
+
+        const auto rises = std::find_if (shot.samples.begin(), shot.samples.end(),
+                                         [&] (float x) { return std::abs (gain * x) > noise; });
+        hidden.push_back ((int) (rises - shot.samples.begin()));
     }
+    return hidden;
 }
 
-void MicMixer::addClose (const std::vector<Stroke>& strokes, Drum drum, float gainDb, Prng& random)
+std::vector<int> MicMixer::addClose (const std::vector<Stroke>& strokes, Drum drum, float gainDb, Prng& random,
+                                     float noiseRmsDb)
 {
-    addStrokes (samples, strokes, drum, gainDb, 0, random);
+    return addStrokes (samples, strokes, drum, gainDb, 0, random, noiseRmsDb);
 }
 
 void MicMixer::addBleed (const std::vector<Stroke>& strokes, Drum drum, const BleedPath& path, Prng& random)
 {
     std::vector<float> bleed (samples.size(), 0.0f);
-    addStrokes (bleed, strokes, drum, path.gainDb, path.delaySamples, random);
+    addStrokes (bleed, strokes, drum, path.gainDb, path.delaySamples, random, 0.0f);
 
     // The other drum is off-axis and further away: its highs are lost on the way.
     juce::IIRFilter filter;

@@ -25,8 +25,11 @@ public:
     /** The peak level a stroke of `velocity` reaches on its own close mic: -6 dBFS at 127, 0.3 dB less a step. */
     static float closeLevelDb (int velocity);
 
-    /** The drum's strokes as its own close mic hears them: each starts on the sample nearest its time. */
-    void addClose (const std::vector<Stroke>& strokes, Drum drum, float gainDb, Prng& random);
+    /** The drum's strokes as its own close mic hears them: each starts on the sample nearest its time.
+        Returns, for each of them, how many samples after its start it first rises above `noiseRmsDb` dBFS:
+        until then the room noise hides it. */
+    std::vector<int> addClose (const std::vector<Stroke>& strokes, Drum drum, float gainDb, Prng& random,
+                               float noiseRmsDb);
 
     void addBleed (const std::vector<Stroke>& strokes, Drum drum, const BleedPath& path, Prng& random);
 
@@ -36,13 +39,11 @@ public:
     /** Mains hum at 50 Hz with its odd harmonics, the fundamental at `levelDb` dBFS peak. */
     void addHum (float levelDb, Prng& random);
 
-    int64_t sampleOf (double seconds) const;
-
     const std::vector<float>& getSamples() const { return samples; }
 
 private:
-    void addStrokes (std::vector<float>& target, const std::vector<Stroke>& strokes, Drum drum, float gainDb,
-                     int delaySamples, Prng& random) const;
+    std::vector<int> addStrokes (std::vector<float>& target, const std::vector<Stroke>& strokes, Drum drum, float gainDb,
+                                 int delaySamples, Prng& random, float noiseRmsDb) const;
 
     const DrumKit& kit;
     const double sampleRate;

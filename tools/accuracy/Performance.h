@@ -3,6 +3,8 @@
 #include "DrumKit.h"
 #include "Prng.h"
 
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace tamberlo::accuracy
@@ -44,5 +46,8 @@ enum class Groove
 };
 
 std::vector<Stroke> playGroove (Groove groove, double seconds, Prng& random);
+
+/** The sample a stroke starts on at `sampleRate`: the recordings and the ground truth both place it here. */
+inline int64_t sampleAt (double seconds, double sampleRate) { return (int64_t) std::llround (seconds * sampleRate); }
 
 } // namespace tamberlo::accuracy

@@ -129,6 +129,7 @@ CaseScore scoreCase (const std::vector<TruthStroke>& truth, const std::vector<De
     {
         const double ms = 1000.0 * (double) pair.error / sampleRate;
         score.errorsMs.push_back (ms);
+        score.hiddenMs.push_back (1000.0 * truth[pair.truth].hiddenSamples / sampleRate);
         absErrors.push_back (std::abs (ms));
         intended.push_back (truth[pair.truth].velocity);
         sent.push_back (notes[pair.note].velocity);

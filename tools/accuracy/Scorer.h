@@ -53,8 +53,10 @@ struct CaseScore
     std::array<KindRecall, (size_t) StrokeKind::count> byKind;
     std::vector<double> errorsMs;     // signed, one per stroke paired within the timing window
     double medianAbsMs = 0.0, p95AbsMs = 0.0;
+    std::vector<double> hiddenMs;     // per paired stroke: how long the room noise hid its start
     double velocityRank = 0.0;        // Spearman's rho, intended velocity against MIDI velocity; NaN when undefined
     int falseTriggers = 0;            // notes on the case's bleed-only recording
+    int learnedTarget = 0, learnedBleed = 0;
 };
 
 CaseScore scoreCase (const std::vector<TruthStroke>& truth, const std::vector<DetectedNote>& notes, double sampleRate);

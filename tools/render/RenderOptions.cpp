@@ -1,4 +1,5 @@
 #include "RenderOptions.h"
+#include "ArgumentCursor.h"
 #include "ToolError.h"
 
 namespace tamberlo
@@ -83,15 +84,11 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
     RenderOptions options;
     const auto cwd = juce::File::getCurrentWorkingDirectory();
 
-    for (int i = 0; i < args.size(); ++i)
+    ArgumentCursor cursor (args, [] (const juce::String& problem) { fail (problem); });
+    while (cursor.next())
     {
-        const auto& arg = args[i];
-        const auto next = [&]() -> juce::String
-        {
-            if (i + 1 >= args.size() || args[i + 1].isEmpty())
-                fail (arg + " needs a value");
-            return args[++i];
-        };
+        const auto& arg = cursor.current();
+        const auto next = [&] { return cursor.value(); };
         const auto nextFile = [&] { return cwd.getChildFile (next()); };
 
         if (arg == "--help" || arg == "-h")              options.help = true;
