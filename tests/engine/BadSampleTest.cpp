@@ -115,7 +115,7 @@ TEST (BadSamples, countAsSilenceOrAClickAndEveryKickStillDecidesAsWithoutThem)
         EngineRig clean (rate, 2);
         runKicks (clean, learning, Input::main, nullptr);
         const auto expected = decisions (clean.listener);
-        ASSERT_EQ (expected.size(), 2u * numKicks) << "the fixture should trigger every kick and reject every hi-hat";
+        ASSERT_EQ (expected.size(), 2u * numKicks) << "the fixture should decide on every kick and every hi-hat";
 
         for (const auto input : { Input::main, Input::sidechain })
             for (const auto& bad : badSamples)
