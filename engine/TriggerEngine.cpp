@@ -1,4 +1,5 @@
 #include "TriggerEngine.h"
+#include "DetectionInput.h"
 #include "SampleCount.h"
 #include "PreciseFit.h"
 #include "VelocityMapping.h"
@@ -33,6 +34,21 @@ namespace
 
     // Output modes besides the default "Processed" (0).
     constexpr int32_t listenDetection = 1, midiOnly = 2;
+
+    /** The mono mix and input peak of a sample whose plain mix was not finite or not within the detection
+        limit: every channel as the detection path takes it, so the sum cannot overflow either. */
+    float mixUnordinarySample (const float* const* inputs, int i, int numChannels, float divisor, float& inputPeak) noexcept
+    {
+        float sum = 0.0f;
+        inputPeak = 0.0f;
+        for (int k = 0; k < numChannels; ++k)
+        {
+            const float x = toDetectionSample (inputs[k][i]);
+            sum += x;
+            inputPeak = std::max (inputPeak, std::abs (x));
+        }
+        return sum / divisor;
+    }
 
     void silenceChannels (float* const* outputs, int from, int to, int numSamples) noexcept
     {
@@ -178,14 +194,22 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
             sum += x;
             inputPeak = std::max (inputPeak, std::abs (x));
         }
-        const float mono = sum / channelDivisor;
+        float mono = sum / channelDivisor;
+
+        // A NaN, an infinity or an overflowing value anywhere in the mix fails this one test; only
+        // then are the channels mixed again, each taken as the detection path takes it.
+        const bool ordinary = isOrdinarySample (mono);
+        if (! ordinary)
+            mono = mixUnordinarySample (inputs, i, nCh, channelDivisor, inputPeak);
+
         monoRing[(size_t) (t & monoMask)] = mono;
 
         const float y = detectionFilter.process (mono);
         const float magnitude = std::abs (y);
         detector.followLevel (magnitude, block.detection);
         if (sidechain != nullptr)
-            detector.followSidechain (std::abs (sidechainFilter.process (sidechain[i])), block.detection);
+            detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
+                                      block.detection);
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
         if (block.detection.precise)
@@ -210,7 +234,7 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         for (int k = 0; k < nCh; ++k)
         {
             auto& ring = channelDelays[(size_t) k];
-            ring[writePos] = inputs[k][i];
+            ring[writePos] = ordinary ? inputs[k][i] : toAudioSample (inputs[k][i]);
             const float d = ring[readPos];
             delayedSamples[(size_t) k] = d;
             gatedPeak = std::max (gatedPeak, std::abs (applied * d));

@@ -1,5 +1,6 @@
 #include "TamberloProcessor.h"
 #include "ParameterLayout.h"
+#include "../engine/DetectionInput.h"
 #include "editor/TamberloEditor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -82,17 +83,9 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         {
             const int n = std::min (chunkLength, blockLength - start);
 
-            const float* sidechain = nullptr;
-            if (hasSidechain)
-            {
-                auto* mix = sidechainMix.getWritePointer (0);
-                juce::FloatVectorOperations::copy (mix, buffer.getReadPointer (firstSidechainChannel) + start, n);
-                for (int ch = 1; ch < numSidechainChannels; ++ch)
-                    juce::FloatVectorOperations::add (mix, buffer.getReadPointer (firstSidechainChannel + ch) + start, n);
-                if (numSidechainChannels >= 2)
-                    juce::FloatVectorOperations::multiply (mix, 1.0f / (float) numSidechainChannels, n);
-                sidechain = mix;
-            }
+            const float* sidechain = hasSidechain
+                                         ? mixSidechain (buffer, firstSidechainChannel, numSidechainChannels, start, n)
+                                         : nullptr;
 
             float* channels[2] = { nullptr, nullptr };
             for (int ch = 0; ch < numMain; ++ch)
@@ -104,6 +97,28 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     }
 
     publishProfiles();
+}
+
+const float* TamberloProcessor::mixSidechain (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels,
+                                              int start, int numSamples) noexcept
+{
+    // Each channel is taken as the detection path takes it, so that a NaN or an infinity in one channel
+    // silences only that channel's share of the mix, and two huge channels cannot overflow their sum.
+    auto* mix = sidechainMix.getWritePointer (0);
+    const auto* first = buffer.getReadPointer (firstChannel, start);
+    for (int i = 0; i < numSamples; ++i)
+        mix[i] = toDetectionSample (first[i]);
+
+    for (int ch = 1; ch < numChannels; ++ch)
+    {
+        const auto* channel = buffer.getReadPointer (firstChannel + ch, start);
+        for (int i = 0; i < numSamples; ++i)
+            mix[i] += toDetectionSample (channel[i]);
+    }
+
+    if (numChannels >= 2)
+        juce::FloatVectorOperations::multiply (mix, 1.0f / (float) numChannels, numSamples);
+    return mix;
 }
 
 bool TamberloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

@@ -122,6 +122,10 @@ private:
     template <typename Record, size_t size>
     static void push (juce::AbstractFifo& fifo, std::array<Record, size>& slots, const Record& record) noexcept;
 
+    /** The sidechain bus's channels of one chunk averaged to mono in sidechainMix; returns its samples. */
+    const float* mixSidechain (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels, int start,
+                               int numSamples) noexcept;
+
     void applyPendingState() noexcept;
     void applyEditorCommands() noexcept;
     void publishProfiles() noexcept;

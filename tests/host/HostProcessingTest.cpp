@@ -5,9 +5,11 @@
 
 #include <atomic>
 #include <cmath>
+#include <limits>
 #include <map>
 #include <random>
 #include <thread>
+#include <vector>
 
 using namespace tamberlo::host;
 
@@ -222,4 +224,67 @@ TEST (HostProcessing, everyNoteOnHasItsNoteOffOverALongAutomatedRun)
         EXPECT_GT (checker.noteOns, 50) << where;
         EXPECT_EQ (checker.unbalancedNotes(), "") << where;
     }
+}
+
+// A block of NaNs from whatever runs before the plug-in, on the main and the sidechain input: its output
+// is silence, nothing non-finite comes out, and every kick after it triggers as if the block had been clean.
+TEST (HostProcessing, aBlockOfNaNsIsSilencedAndLaterKicksTriggerAsBefore)
+{
+    constexpr int blockSize = 512, numBlocks = 200, badBlock = 50;
+    struct Heard
+    {
+        std::vector<std::pair<int64_t, int>> notes; // (sample, velocity) of every note-on
+        std::vector<float> firstChannel;
+        BlockChecker checker;
+    };
+
+    const auto play = [] (bool withBadBlock)
+    {
+        auto plugin = loadBundle();
+        EXPECT_TRUE (plugin->setBusesLayout (makeLayout (Set::stereo(), Set::stereo())));
+        prepare (*plugin, 48000.0, blockSize);
+
+        const DrumTrack track (48000.0);
+        Heard heard;
+        int64_t position = 0;
+        for (int b = 0; b < numBlocks; ++b)
+        {
+            juce::AudioBuffer<float> block (4, blockSize);
+            track.fill (block, 2, position);
+            if (withBadBlock && b == badBlock)
+                for (int ch = 0; ch < block.getNumChannels(); ++ch)
+                    juce::FloatVectorOperations::fill (block.getWritePointer (ch), std::numeric_limits<float>::quiet_NaN(),
+                                                       blockSize);
+
+            juce::MidiBuffer midi;
+            plugin->processBlock (block, midi);
+            // The sidechain's channels are input only: the host reads back the main pair.
+            const juce::AudioBuffer<float> output (block.getArrayOfWritePointers(), 2, blockSize);
+            heard.checker.check (output, midi, "block " + juce::String (b));
+            for (const auto event : midi)
+                if (event.getMessage().isNoteOn())
+                    heard.notes.push_back ({ (int64_t) b * blockSize + event.samplePosition, event.getMessage().getVelocity() });
+            heard.firstChannel.insert (heard.firstChannel.end(), block.getReadPointer (0), block.getReadPointer (0) + blockSize);
+        }
+        return heard;
+    };
+
+    const auto clean = play (false), spoilt = play (true);
+    constexpr int latency = 768;
+    constexpr int64_t badStart = (int64_t) badBlock * blockSize, badEnd = badStart + blockSize;
+
+    const auto notesAfterBadBlock = [&] (const Heard& heard)
+    {
+        std::vector<std::pair<int64_t, int>> later;
+        for (const auto& note : heard.notes)
+            if (note.first >= badEnd + latency)
+                later.push_back (note);
+        return later;
+    };
+    EXPECT_GT (notesAfterBadBlock (clean).size(), 5u);
+    EXPECT_EQ (notesAfterBadBlock (spoilt), notesAfterBadBlock (clean));
+    EXPECT_TRUE (spoilt.checker.faults.isEmpty()) << spoilt.checker.faults.joinIntoString ("\n");
+
+    for (auto i = badStart + latency; i < badEnd + latency; ++i)
+        ASSERT_EQ (spoilt.firstChannel[(size_t) i], 0.0f) << "output of the bad block at " << i;
 }

@@ -1,6 +1,9 @@
+#include "engine/DetectionInput.h"
 #include "processor/TamberloProcessor.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace tamberlo;
 
@@ -112,11 +115,17 @@ TEST (ProcessorShell, listenerPlacesMessagesAtChunkStartPlusOffset)
 
 TEST (ProcessorShell, sidechainIsAveragedToMono)
 {
-    struct Case { Set layout; bool enabled; bool connected; float expected; };
+    // A non-finite sample in one channel silences only that channel's share; a huge one is held at the
+    // detection limit before the channels are added, so their sum cannot overflow.
+    struct Case { Set layout; bool enabled; bool connected; float first, expected; };
     const Case cases[] {
-        { Set::stereo(), true, true, 0.5f * (0.2f + 0.6f) },
-        { Set::mono(), true, true, 0.2f },
-        { Set::stereo(), false, false, 0.0f },
+        { Set::stereo(), true, true, 0.2f, 0.5f * (0.2f + 0.6f) },
+        { Set::mono(), true, true, 0.2f, 0.2f },
+        { Set::stereo(), false, false, 0.2f, 0.0f },
+        { Set::stereo(), true, true, std::numeric_limits<float>::quiet_NaN(), 0.5f * 0.6f },
+        { Set::stereo(), true, true, -std::numeric_limits<float>::infinity(), 0.5f * 0.6f },
+        { Set::stereo(), true, true, std::numeric_limits<float>::max(), 0.5f * (detectionLimit + 0.6f) },
+        { Set::mono(), true, true, std::numeric_limits<float>::quiet_NaN(), 0.0f },
     };
 
     for (const auto& c : cases)
@@ -133,13 +142,13 @@ TEST (ProcessorShell, sidechainIsAveragedToMono)
         {
             const int first = p.getChannelIndexInProcessBlockBuffer (true, 1, 0);
             for (int ch = 0; ch < c.layout.size(); ++ch)
-                juce::FloatVectorOperations::fill (buffer.getWritePointer (first + ch), ch == 0 ? 0.2f : 0.6f, 512);
+                juce::FloatVectorOperations::fill (buffer.getWritePointer (first + ch), ch == 0 ? c.first : 0.6f, 512);
         }
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
 
         EXPECT_EQ (p.sidechainConnected.load(), c.connected);
-        EXPECT_FLOAT_EQ (p.sidechainMix.getSample (0, 100), c.expected);
+        EXPECT_FLOAT_EQ (p.sidechainMix.getSample (0, 100), c.expected) << c.first;
     }
 }
 
