@@ -2,6 +2,7 @@
 
 #include "DisplayHelpers.h"
 #include "Drawing.h"
+#include "processor/ParameterTable.h"
 
 namespace tamberlo
 {
@@ -34,9 +35,9 @@ namespace
         }
     }
 
-    int intValueOf (juce::AudioProcessorValueTreeState& state, const char* id)
+    int intValueOf (juce::AudioProcessorValueTreeState& state, ParamId id)
     {
-        const auto* value = state.getRawParameterValue (id);
+        const auto* value = state.getRawParameterValue (keyOf (id));
         return value != nullptr ? (int) value->load() : 0;
     }
 }
@@ -143,8 +144,8 @@ void HitInfoPanel::paint (juce::Graphics& g)
 
     // Note and channel are the current settings, not those of the hit shown.
     juce::String noteText;
-    if (auto* note = state.getParameter ("note"))
-        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, "note")), 64);
+    if (auto* note = state.getParameter (keyOf (ParamId::note)))
+        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, ParamId::note)), 64);
 
     g.setColour (Palette::text);
     g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
@@ -152,7 +153,7 @@ void HitInfoPanel::paint (juce::Graphics& g)
 
     g.setColour (Palette::textDim);
     g.setFont (juce::FontOptions (11.0f));
-    g.drawText ("MIDI channel " + juce::String (intValueOf (state, "channel")), line (right, 15.0f),
+    g.drawText ("MIDI channel " + juce::String (intValueOf (state, ParamId::channel)), line (right, 15.0f),
                 juce::Justification::centredLeft, true);
 
     g.setColour (look.colour);

@@ -2,6 +2,7 @@
 
 #include "Drawing.h"
 #include "LayoutGrid.h"
+#include "ParameterAttachment.h"
 #include "processor/TamberloProcessor.h"
 
 namespace tamberlo
@@ -100,7 +101,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
 
         // Learning the target is pointless with matching off; stopping leaves the switch alone.
         if (mode == 1)
-            if (auto* matchEnable = parameters.getParameter ("matchEnable"))
+            if (auto* matchEnable = parameters.getParameter (keyOf (ParamId::matchEnable)))
                 matchEnable->setValueNotifyingHost (1.0f);
     };
     learnBleedButton.onClick = [this]
@@ -111,8 +112,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     autoFitButton.onClick = [this] { processor.autoFit(); };
 
     scBleedButton.setClickingTogglesState (true);
-    scBleedAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "scEnable",
-                                                                                              scBleedButton);
+    scBleedAttachment = attach (parameters, ParamId::scEnable, scBleedButton);
 
     matchSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     matchSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -123,8 +123,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     matchLabel.setColour (juce::Label::textColourId, Palette::text);
     matchLabel.setInterceptsMouseClicks (false, false);
     matchSection.addAndMakeVisible (matchLabel);
-    matchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "matchAmount",
-                                                                                            matchSlider);
+    matchAttachment = attach (parameters, ParamId::matchAmount, matchSlider);
     updateMatchLabel();
     matchSection.addAndMakeVisible (matchSlider);
 
@@ -147,8 +146,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
         midiSection.addAndMakeVisible (*knob);
     thruButton.setClickingTogglesState (true);
     thruButton.setTooltip ("Pass incoming MIDI through to the output");
-    thruAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "midiThru",
-                                                                                           thruButton);
+    thruAttachment = attach (parameters, ParamId::midiThru, thruButton);
     midiSection.addAndMakeVisible (thruButton);
     for (auto* knob : { &gateAttackKnob, &gateHoldKnob, &gateReleaseKnob, &gateRangeKnob })
         gateSection.addAndMakeVisible (*knob);
@@ -160,8 +158,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     outputModeBox.addItem ("Processed", 1);
     outputModeBox.addItem ("Listen Detect", 2);
     outputModeBox.addItem ("MIDI Only", 3);
-    outputModeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        parameters, "outputMode", outputModeBox);
+    outputModeAttachment = attach (parameters, ParamId::outputMode, outputModeBox);
     outputModeBox.setTooltip ("Processed: gated/compressed audio. Listen Detect: hear the detection filter. "
                               "MIDI Only: mute audio");
     outputSection.addAndMakeVisible (outputModeBox);

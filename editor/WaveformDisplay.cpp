@@ -57,9 +57,9 @@ namespace
 
 WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
     : processor (p),
-      thresholdParam (p.parameters.getParameter ("threshold")),
-      thresholdValue (p.parameters.getRawParameterValue ("threshold")),
-      gateEnableValue (p.parameters.getRawParameterValue ("gateEnable")),
+      thresholdParam (p.parameters.getParameter (keyOf (ParamId::threshold))),
+      thresholdValue (p.parameters.getRawParameterValue (keyOf (ParamId::threshold))),
+      gateEnableValue (p.parameters.getRawParameterValue (keyOf (ParamId::gateEnable))),
       history ((size_t) historySize),
       screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
       {

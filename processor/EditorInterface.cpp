@@ -70,9 +70,9 @@ bool TamberloProcessor::autoFit()
     if (min > max)
         return false;
 
-    const auto setAsGesture = [this] (const char* id, float value)
+    const auto setAsGesture = [this] (ParamId id, float value)
     {
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameters.getParameter (keyOf (id)))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-60.0f, 0.0f, value)));
@@ -80,9 +80,9 @@ bool TamberloProcessor::autoFit()
         }
     };
 
-    setAsGesture ("threshold", min - 6.0f);
-    setAsGesture ("inLow", min - 1.0f);
-    setAsGesture ("inHigh", std::max (min + 3.0f, max));
+    setAsGesture (ParamId::threshold, min - 6.0f);
+    setAsGesture (ParamId::inLow, min - 1.0f);
+    setAsGesture (ParamId::inHigh, std::max (min + 3.0f, max));
     return true;
 }
 

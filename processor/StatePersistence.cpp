@@ -176,6 +176,13 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.removeChild (i, nullptr);
     }
 
+    // The tree keeps a parameter the state does not name at its current value; a state saved before that
+    // parameter existed means its default (detectMode Classic in an older state).
+    for (const auto& spec : paramTable)
+        if (! tree.getChildWithProperty ("id", spec.key).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", spec.key }, { "value", spec.values.defaultValue } }),
+                              nullptr);
+
     parameters.replaceState (tree);
 }
 

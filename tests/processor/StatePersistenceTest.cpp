@@ -121,6 +121,21 @@ TEST (StatePersistence, blobWithoutProfilesKeepsTheLearnedSounds)
     EXPECT_EQ (p.getCurrentProgram(), 4);
 }
 
+TEST (StatePersistence, aParameterTheStateDoesNotNameTakesItsDefault)
+{
+    // As an older state, saved before detectMode existed, is read after Precise was chosen.
+    TamberloProcessor p;
+    setParameter (p, "detectMode", 1.0f);
+    setParameter (p, "mix", 40.0f);
+
+    const auto blob = stateBlob ("<Tamberlo><PARAM id=\"threshold\" value=\"-12.0\"/></Tamberlo>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_NEAR (parameterValue (p, "threshold"), -12.0f, 1e-4);
+    EXPECT_EQ (parameterValue (p, "detectMode"), 0.0f);
+    EXPECT_EQ (parameterValue (p, "mix"), 100.0f);
+    EXPECT_EQ (p.parameterRefs.snapshot().detectMode, DetectMode::classic);
+}
+
 TEST (StatePersistence, invalidBlobsChangeNothing)
 {
     TamberloProcessor p;
