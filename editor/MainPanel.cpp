@@ -29,6 +29,17 @@ namespace
         return outcome == (uint8_t) HitOutcome::triggered || outcome == (uint8_t) HitOutcome::learnedTarget;
     }
 
+    /** A pill in a section's title strip that switches a parameter on and off. */
+    std::unique_ptr<Parameters::ButtonAttachment> addTitleSwitch (Section& section, PillButton& button,
+                                                                  Parameters& state, ParamId parameter,
+                                                                  const char* tooltip)
+    {
+        button.setClickingTogglesState (true);
+        button.setTooltip (tooltip);
+        section.addAndMakeVisible (button);
+        return attach (state, parameter, button);
+    }
+
     float sectionAlpha (const Section& section)
     {
         return section.powerButton == nullptr || section.powerButton->getToggleState() ? 1.0f : MainPanel::dimmedAlpha;
@@ -139,15 +150,16 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     for (auto* knob : { &thresholdKnob, &sensitivityKnob, &retriggerKnob, &hpfKnob, &lpfKnob, &dynAmountKnob,
                         &dynReleaseKnob, &scMarginKnob })
         detectionSection.addAndMakeVisible (*knob);
+    preciseAttachment = addTitleSwitch (detectionSection, preciseButton, parameters, ParamId::detectMode,
+                                        "Place each hit on the first sample of its waveform, "
+                                        "not where its level crossed the threshold");
     velocitySection.addAndMakeVisible (velocityCurve);
     for (auto* knob : { &inLowKnob, &inHighKnob, &velCurveKnob, &velMinKnob, &velMaxKnob })
         velocitySection.addAndMakeVisible (*knob);
     for (auto* knob : { &noteKnob, &channelKnob, &noteLengthKnob, &midiOffsetKnob })
         midiSection.addAndMakeVisible (*knob);
-    thruButton.setClickingTogglesState (true);
-    thruButton.setTooltip ("Pass incoming MIDI through to the output");
-    thruAttachment = attach (parameters, ParamId::midiThru, thruButton);
-    midiSection.addAndMakeVisible (thruButton);
+    thruAttachment = addTitleSwitch (midiSection, thruButton, parameters, ParamId::midiThru,
+                                     "Pass incoming MIDI through to the output");
     for (auto* knob : { &gateAttackKnob, &gateHoldKnob, &gateReleaseKnob, &gateRangeKnob })
         gateSection.addAndMakeVisible (*knob);
     for (auto* knob : { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob, &compReleaseKnob,
@@ -308,6 +320,7 @@ void MainPanel::resized()
     layoutGrid ({ &thresholdKnob, &sensitivityKnob, &retriggerKnob, &dynAmountKnob, &hpfKnob, &lpfKnob, &dynReleaseKnob,
                   &scMarginKnob },
                 4, detectionSection.getContentArea());
+    preciseButton.setBounds (detectionSection.getWidth() - 70, 5, 62, 19);
 
     {
         auto area = velocitySection.getContentArea();

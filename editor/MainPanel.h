@@ -92,6 +92,8 @@ public:
     Knob dynAmountKnob { parameters, ParamId::dynAmount, "Dynamic", Palette::orange, false };
     Knob dynReleaseKnob { parameters, ParamId::dynRelease, "Dyn Rel", Palette::orange, false };
     Knob scMarginKnob { parameters, ParamId::scMargin, "SC Margin", Palette::orange, true };
+    PillButton preciseButton { "PRECISE", Palette::teal };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> preciseAttachment;
 
     VelocityCurveDisplay velocityCurve { parameters };
     Knob inLowKnob { parameters, ParamId::inLow, "In Low", Palette::teal, false };
