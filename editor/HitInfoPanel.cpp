@@ -22,7 +22,7 @@ namespace
         if (! hasHit)
             return { Palette::textDim, false };
 
-        switch ((HitOutcome) hit.outcome)
+        switch (hit.outcome)
         {
             case HitOutcome::triggered:
             case HitOutcome::testNote:      return { velocityColour (hit.velocity), true };
@@ -51,7 +51,7 @@ HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
 
 void HitInfoPanel::showHit (const HitEvent& event)
 {
-    switch ((HitOutcome) event.outcome)
+    switch (event.outcome)
     {
         case HitOutcome::triggered:
         case HitOutcome::learnedTarget:     ++triggeredCount; flash = 1.0f; break;
@@ -91,7 +91,7 @@ juce::String HitInfoPanel::getOutcomeText() const
 
     juce::String text (hitOutcomeText (lastHit.outcome));
 
-    if ((HitOutcome) lastHit.outcome != HitOutcome::testNote)
+    if (lastHit.outcome != HitOutcome::testNote)
     {
         text << "  " << juce::String (lastHit.levelDb, 1) << " dB";
         if (lastHit.targetMatch >= 0.0f)

@@ -24,9 +24,9 @@ namespace
         return true;
     }
 
-    bool marksVelocity (uint8_t outcome)
+    bool marksVelocity (HitOutcome outcome)
     {
-        return outcome == (uint8_t) HitOutcome::triggered || outcome == (uint8_t) HitOutcome::learnedTarget;
+        return outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget;
     }
 
     /** A pill in a section's title strip that switches a parameter on and off. */
@@ -385,7 +385,7 @@ void MainPanel::drainHitEvents()
     {
         waveform.addHit (event);
         hitInfo.showHit (event);
-        if (event.outcome != (uint8_t) HitOutcome::testNote)
+        if (event.outcome != HitOutcome::testNote)
             matchDisplay.showHit (event);
         if (marksVelocity (event.outcome))
             velocityCurve.showHit (event.levelDb, event.velocity);

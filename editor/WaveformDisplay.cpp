@@ -396,7 +396,7 @@ void WaveformDisplay::paintHits (const TimeAxis& axis)
         if (x < plot.getX() - 20.0f || x > plot.getRight() + 20.0f)
             continue;
 
-        const auto outcome = (HitOutcome) hit.outcome;
+        const auto outcome = hit.outcome;
         const bool isTest = outcome == HitOutcome::testNote;
 
         if (outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || isTest)

@@ -87,7 +87,7 @@ constexpr ParamValues choice (const char* const (&names)[numChoices], int defaul
 /** The EngineSettings member a parameter feeds; its type says how the raw value converts
     (floats as they are, switches above 0.5, integers and enums truncated). */
 using EngineField = std::variant<std::monostate, float EngineSettings::*, bool EngineSettings::*,
-                                 int32_t EngineSettings::*, DetectMode EngineSettings::*>;
+                                 int32_t EngineSettings::*, OutputMode EngineSettings::*, DetectMode EngineSettings::*>;
 
 /** For a parameter the processor reads itself rather than the engine. */
 inline constexpr std::monostate notInEngine {};
