@@ -176,8 +176,9 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
             tree.removeChild (i, nullptr);
     }
 
-    // The tree keeps a parameter the state does not name at its current value; a state saved before that
-    // parameter existed means its default (detectMode Classic in an older state).
+    // A state saved before a parameter existed (detectMode) does not name it. The tree would give it its
+    // default but add its entry without a value, and a state saved afterwards would keep that entry empty:
+    // so the default is written in.
     for (const auto& spec : paramTable)
         if (! tree.getChildWithProperty ("id", spec.key).isValid())
             tree.appendChild (juce::ValueTree ("PARAM", { { "id", spec.key }, { "value", spec.values.defaultValue } }),

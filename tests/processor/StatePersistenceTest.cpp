@@ -134,6 +134,17 @@ TEST (StatePersistence, aParameterTheStateDoesNotNameTakesItsDefault)
     EXPECT_EQ (parameterValue (p, "detectMode"), 0.0f);
     EXPECT_EQ (parameterValue (p, "mix"), 100.0f);
     EXPECT_EQ (p.parameterRefs.snapshot().detectMode, DetectMode::classic);
+
+    // A fresh instance loading it saves the default as a value, not as an entry without one.
+    TamberloProcessor fresh;
+    fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto saved = saveState (fresh);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* detectMode = xml->getChildByAttribute ("id", "detectMode");
+    ASSERT_NE (detectMode, nullptr);
+    EXPECT_TRUE (detectMode->hasAttribute ("value"));
+    EXPECT_EQ (detectMode->getDoubleAttribute ("value", -1.0), 0.0);
 }
 
 TEST (StatePersistence, invalidBlobsChangeNothing)
