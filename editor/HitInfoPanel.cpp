@@ -2,6 +2,7 @@
 
 #include "DisplayHelpers.h"
 #include "Drawing.h"
+#include "processor/ParameterTable.h"
 
 namespace tamberlo
 {
@@ -21,7 +22,7 @@ namespace
         if (! hasHit)
             return { Palette::textDim, false };
 
-        switch ((HitOutcome) hit.outcome)
+        switch (hit.outcome)
         {
             case HitOutcome::triggered:
             case HitOutcome::testNote:      return { velocityColour (hit.velocity), true };
@@ -34,9 +35,9 @@ namespace
         }
     }
 
-    int intValueOf (juce::AudioProcessorValueTreeState& state, const char* id)
+    int intValueOf (juce::AudioProcessorValueTreeState& state, ParamId id)
     {
-        const auto* value = state.getRawParameterValue (id);
+        const auto* value = state.getRawParameterValue (keyOf (id));
         return value != nullptr ? (int) value->load() : 0;
     }
 }
@@ -50,7 +51,7 @@ HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
 
 void HitInfoPanel::showHit (const HitEvent& event)
 {
-    switch ((HitOutcome) event.outcome)
+    switch (event.outcome)
     {
         case HitOutcome::triggered:
         case HitOutcome::learnedTarget:     ++triggeredCount; flash = 1.0f; break;
@@ -90,7 +91,7 @@ juce::String HitInfoPanel::getOutcomeText() const
 
     juce::String text (hitOutcomeText (lastHit.outcome));
 
-    if ((HitOutcome) lastHit.outcome != HitOutcome::testNote)
+    if (lastHit.outcome != HitOutcome::testNote)
     {
         text << "  " << juce::String (lastHit.levelDb, 1) << " dB";
         if (lastHit.targetMatch >= 0.0f)
@@ -143,8 +144,8 @@ void HitInfoPanel::paint (juce::Graphics& g)
 
     // Note and channel are the current settings, not those of the hit shown.
     juce::String noteText;
-    if (auto* note = state.getParameter ("note"))
-        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, "note")), 64);
+    if (auto* note = state.getParameter (keyOf (ParamId::note)))
+        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, ParamId::note)), 64);
 
     g.setColour (Palette::text);
     g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
@@ -152,7 +153,7 @@ void HitInfoPanel::paint (juce::Graphics& g)
 
     g.setColour (Palette::textDim);
     g.setFont (juce::FontOptions (11.0f));
-    g.drawText ("MIDI channel " + juce::String (intValueOf (state, "channel")), line (right, 15.0f),
+    g.drawText ("MIDI channel " + juce::String (intValueOf (state, ParamId::channel)), line (right, 15.0f),
                 juce::Justification::centredLeft, true);
 
     g.setColour (look.colour);

@@ -1,11 +1,12 @@
 #include "Knob.h"
 
 #include "Drawing.h"
+#include "ParameterAttachment.h"
 
 namespace tamberlo
 {
 
-Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& labelText,
+Knob::Knob (juce::AudioProcessorValueTreeState& state, ParamId parameterId, const juce::String& labelText,
             juce::Colour accent, bool bipolar)
     : label (labelText)
 {
@@ -18,9 +19,9 @@ Knob::Knob (juce::AudioProcessorValueTreeState& state, const juce::String& param
     slider.getProperties().set ("bipolar", bipolar);
 
     addAndMakeVisible (slider);
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, paramID, slider);
+    attachment = attach (state, parameterId, slider);
 
-    if (auto* parameter = state.getParameter (paramID))
+    if (auto* parameter = state.getParameter (keyOf (parameterId)))
     {
         const auto& range = parameter->getNormalisableRange();
         const auto defaultValue = range.snapToLegalValue (

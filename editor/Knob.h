@@ -1,5 +1,7 @@
 #pragma once
 
+#include "processor/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace tamberlo
@@ -9,8 +11,8 @@ namespace tamberlo
 class Knob : public juce::Component
 {
 public:
-    Knob (juce::AudioProcessorValueTreeState& state, const juce::String& paramID, const juce::String& label,
-          juce::Colour accent, bool bipolar);
+    Knob (juce::AudioProcessorValueTreeState& state, ParamId parameter, const juce::String& label, juce::Colour accent,
+          bool bipolar);
 
     void paint (juce::Graphics&) override;
     void resized() override;

@@ -2,6 +2,7 @@
 
 #include "Drawing.h"
 #include "LayoutGrid.h"
+#include "ParameterAttachment.h"
 #include "processor/TamberloProcessor.h"
 
 namespace tamberlo
@@ -23,9 +24,20 @@ namespace
         return true;
     }
 
-    bool marksVelocity (uint8_t outcome)
+    bool marksVelocity (HitOutcome outcome)
     {
-        return outcome == (uint8_t) HitOutcome::triggered || outcome == (uint8_t) HitOutcome::learnedTarget;
+        return outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget;
+    }
+
+    /** A pill in a section's title strip that switches a parameter on and off. */
+    std::unique_ptr<Parameters::ButtonAttachment> addTitleSwitch (Section& section, PillButton& button,
+                                                                  Parameters& state, ParamId parameter,
+                                                                  const char* tooltip)
+    {
+        button.setClickingTogglesState (true);
+        button.setTooltip (tooltip);
+        section.addAndMakeVisible (button);
+        return attach (state, parameter, button);
     }
 
     float sectionAlpha (const Section& section)
@@ -100,7 +112,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
 
         // Learning the target is pointless with matching off; stopping leaves the switch alone.
         if (mode == 1)
-            if (auto* matchEnable = parameters.getParameter ("matchEnable"))
+            if (auto* matchEnable = parameters.getParameter (keyOf (ParamId::matchEnable)))
                 matchEnable->setValueNotifyingHost (1.0f);
     };
     learnBleedButton.onClick = [this]
@@ -111,8 +123,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     autoFitButton.onClick = [this] { processor.autoFit(); };
 
     scBleedButton.setClickingTogglesState (true);
-    scBleedAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "scEnable",
-                                                                                              scBleedButton);
+    scBleedAttachment = attach (parameters, ParamId::scEnable, scBleedButton);
 
     matchSlider.setSliderStyle (juce::Slider::LinearHorizontal);
     matchSlider.setTextBoxStyle (juce::Slider::NoTextBox, false, 0, 0);
@@ -123,8 +134,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     matchLabel.setColour (juce::Label::textColourId, Palette::text);
     matchLabel.setInterceptsMouseClicks (false, false);
     matchSection.addAndMakeVisible (matchLabel);
-    matchAttachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, "matchAmount",
-                                                                                            matchSlider);
+    matchAttachment = attach (parameters, ParamId::matchAmount, matchSlider);
     updateMatchLabel();
     matchSection.addAndMakeVisible (matchSlider);
 
@@ -140,16 +150,16 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     for (auto* knob : { &thresholdKnob, &sensitivityKnob, &retriggerKnob, &hpfKnob, &lpfKnob, &dynAmountKnob,
                         &dynReleaseKnob, &scMarginKnob })
         detectionSection.addAndMakeVisible (*knob);
+    preciseAttachment = addTitleSwitch (detectionSection, preciseButton, parameters, ParamId::detectMode,
+                                        "Place each hit on the first sample of its waveform, "
+                                        "not where its level crossed the threshold");
     velocitySection.addAndMakeVisible (velocityCurve);
     for (auto* knob : { &inLowKnob, &inHighKnob, &velCurveKnob, &velMinKnob, &velMaxKnob })
         velocitySection.addAndMakeVisible (*knob);
     for (auto* knob : { &noteKnob, &channelKnob, &noteLengthKnob, &midiOffsetKnob })
         midiSection.addAndMakeVisible (*knob);
-    thruButton.setClickingTogglesState (true);
-    thruButton.setTooltip ("Pass incoming MIDI through to the output");
-    thruAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (parameters, "midiThru",
-                                                                                           thruButton);
-    midiSection.addAndMakeVisible (thruButton);
+    thruAttachment = addTitleSwitch (midiSection, thruButton, parameters, ParamId::midiThru,
+                                     "Pass incoming MIDI through to the output");
     for (auto* knob : { &gateAttackKnob, &gateHoldKnob, &gateReleaseKnob, &gateRangeKnob })
         gateSection.addAndMakeVisible (*knob);
     for (auto* knob : { &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob, &compReleaseKnob,
@@ -160,8 +170,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     outputModeBox.addItem ("Processed", 1);
     outputModeBox.addItem ("Listen Detect", 2);
     outputModeBox.addItem ("MIDI Only", 3);
-    outputModeAttachment = std::make_unique<juce::AudioProcessorValueTreeState::ComboBoxAttachment> (
-        parameters, "outputMode", outputModeBox);
+    outputModeAttachment = attach (parameters, ParamId::outputMode, outputModeBox);
     outputModeBox.setTooltip ("Processed: gated/compressed audio. Listen Detect: hear the detection filter. "
                               "MIDI Only: mute audio");
     outputSection.addAndMakeVisible (outputModeBox);
@@ -311,6 +320,7 @@ void MainPanel::resized()
     layoutGrid ({ &thresholdKnob, &sensitivityKnob, &retriggerKnob, &dynAmountKnob, &hpfKnob, &lpfKnob, &dynReleaseKnob,
                   &scMarginKnob },
                 4, detectionSection.getContentArea());
+    preciseButton.setBounds (detectionSection.getWidth() - 70, 5, 62, 19);
 
     {
         auto area = velocitySection.getContentArea();
@@ -375,7 +385,7 @@ void MainPanel::drainHitEvents()
     {
         waveform.addHit (event);
         hitInfo.showHit (event);
-        if (event.outcome != (uint8_t) HitOutcome::testNote)
+        if (event.outcome != HitOutcome::testNote)
             matchDisplay.showHit (event);
         if (marksVelocity (event.outcome))
             velocityCurve.showHit (event.levelDb, event.velocity);

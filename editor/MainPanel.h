@@ -62,7 +62,7 @@ public:
     WaveformDisplay waveform;
     LevelMeters meters;
 
-    Section matchSection { "Sound Match", &parameters, "matchEnable", Palette::violet };
+    Section matchSection { "Sound Match", &parameters, ParamId::matchEnable, Palette::violet };
     Section lastHitSection { "Last Hit", nullptr, {}, Palette::teal };
     MatchDisplay matchDisplay;
     HitInfoPanel hitInfo { parameters };
@@ -80,49 +80,51 @@ public:
     Section detectionSection { "Detection", nullptr, {}, Palette::teal };
     Section velocitySection { "Velocity", nullptr, {}, Palette::teal };
     Section midiSection { "MIDI Out", nullptr, {}, Palette::teal };
-    Section gateSection { "Gate", &parameters, "gateEnable", Palette::teal };
-    Section compSection { "Compressor", &parameters, "compEnable", Palette::red };
+    Section gateSection { "Gate", &parameters, ParamId::gateEnable, Palette::teal };
+    Section compSection { "Compressor", &parameters, ParamId::compEnable, Palette::red };
     Section outputSection { "Output", nullptr, {}, Palette::teal };
 
-    Knob thresholdKnob { parameters, "threshold", "Threshold", Palette::orange, false };
-    Knob sensitivityKnob { parameters, "sensitivity", "Sensitivity", Palette::teal, false };
-    Knob retriggerKnob { parameters, "retrigger", "Retrigger", Palette::teal, false };
-    Knob hpfKnob { parameters, "hpf", "HPF", Palette::teal, false };
-    Knob lpfKnob { parameters, "lpf", "LPF", Palette::teal, false };
-    Knob dynAmountKnob { parameters, "dynAmount", "Dynamic", Palette::orange, false };
-    Knob dynReleaseKnob { parameters, "dynRelease", "Dyn Rel", Palette::orange, false };
-    Knob scMarginKnob { parameters, "scMargin", "SC Margin", Palette::orange, true };
+    Knob thresholdKnob { parameters, ParamId::threshold, "Threshold", Palette::orange, false };
+    Knob sensitivityKnob { parameters, ParamId::sensitivity, "Sensitivity", Palette::teal, false };
+    Knob retriggerKnob { parameters, ParamId::retrigger, "Retrigger", Palette::teal, false };
+    Knob hpfKnob { parameters, ParamId::hpf, "HPF", Palette::teal, false };
+    Knob lpfKnob { parameters, ParamId::lpf, "LPF", Palette::teal, false };
+    Knob dynAmountKnob { parameters, ParamId::dynAmount, "Dynamic", Palette::orange, false };
+    Knob dynReleaseKnob { parameters, ParamId::dynRelease, "Dyn Rel", Palette::orange, false };
+    Knob scMarginKnob { parameters, ParamId::scMargin, "SC Margin", Palette::orange, true };
+    PillButton preciseButton { "PRECISE", Palette::teal };
+    std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> preciseAttachment;
 
     VelocityCurveDisplay velocityCurve { parameters };
-    Knob inLowKnob { parameters, "inLow", "In Low", Palette::teal, false };
-    Knob inHighKnob { parameters, "inHigh", "In High", Palette::teal, false };
-    Knob velCurveKnob { parameters, "velCurve", "Curve", Palette::teal, true };
-    Knob velMinKnob { parameters, "velMin", "Vel Min", Palette::teal, false };
-    Knob velMaxKnob { parameters, "velMax", "Vel Max", Palette::teal, false };
+    Knob inLowKnob { parameters, ParamId::inLow, "In Low", Palette::teal, false };
+    Knob inHighKnob { parameters, ParamId::inHigh, "In High", Palette::teal, false };
+    Knob velCurveKnob { parameters, ParamId::velCurve, "Curve", Palette::teal, true };
+    Knob velMinKnob { parameters, ParamId::velMin, "Vel Min", Palette::teal, false };
+    Knob velMaxKnob { parameters, ParamId::velMax, "Vel Max", Palette::teal, false };
 
-    Knob noteKnob { parameters, "note", "Note", Palette::teal, false };
-    Knob channelKnob { parameters, "channel", "Channel", Palette::teal, false };
-    Knob noteLengthKnob { parameters, "noteLength", "Length", Palette::teal, false };
-    Knob midiOffsetKnob { parameters, "midiOffset", "Offset", Palette::teal, true };
+    Knob noteKnob { parameters, ParamId::note, "Note", Palette::teal, false };
+    Knob channelKnob { parameters, ParamId::channel, "Channel", Palette::teal, false };
+    Knob noteLengthKnob { parameters, ParamId::noteLength, "Length", Palette::teal, false };
+    Knob midiOffsetKnob { parameters, ParamId::midiOffset, "Offset", Palette::teal, true };
     PillButton thruButton { "THRU", Palette::teal };
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> thruAttachment;
 
-    Knob gateAttackKnob { parameters, "gateAttack", "Attack", Palette::teal, false };
-    Knob gateHoldKnob { parameters, "gateHold", "Hold", Palette::teal, false };
-    Knob gateReleaseKnob { parameters, "gateRelease", "Release", Palette::teal, false };
-    Knob gateRangeKnob { parameters, "gateRange", "Range", Palette::teal, false };
+    Knob gateAttackKnob { parameters, ParamId::gateAttack, "Attack", Palette::teal, false };
+    Knob gateHoldKnob { parameters, ParamId::gateHold, "Hold", Palette::teal, false };
+    Knob gateReleaseKnob { parameters, ParamId::gateRelease, "Release", Palette::teal, false };
+    Knob gateRangeKnob { parameters, ParamId::gateRange, "Range", Palette::teal, false };
 
-    Knob compThresholdKnob { parameters, "compThreshold", "Threshold", Palette::red, false };
-    Knob compRatioKnob { parameters, "compRatio", "Ratio", Palette::red, false };
-    Knob compKneeKnob { parameters, "compKnee", "Knee", Palette::red, false };
-    Knob compAttackKnob { parameters, "compAttack", "Attack", Palette::red, false };
-    Knob compReleaseKnob { parameters, "compRelease", "Release", Palette::red, false };
-    Knob compMakeupKnob { parameters, "compMakeup", "Makeup", Palette::red, false };
+    Knob compThresholdKnob { parameters, ParamId::compThreshold, "Threshold", Palette::red, false };
+    Knob compRatioKnob { parameters, ParamId::compRatio, "Ratio", Palette::red, false };
+    Knob compKneeKnob { parameters, ParamId::compKnee, "Knee", Palette::red, false };
+    Knob compAttackKnob { parameters, ParamId::compAttack, "Attack", Palette::red, false };
+    Knob compReleaseKnob { parameters, ParamId::compRelease, "Release", Palette::red, false };
+    Knob compMakeupKnob { parameters, ParamId::compMakeup, "Makeup", Palette::red, false };
 
     juce::ComboBox outputModeBox;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ComboBoxAttachment> outputModeAttachment;
-    Knob mixKnob { parameters, "mix", "Mix", Palette::teal, false };
-    Knob outputGainKnob { parameters, "outputGain", "Gain", Palette::teal, true };
+    Knob mixKnob { parameters, ParamId::mix, "Mix", Palette::teal, false };
+    Knob outputGainKnob { parameters, ParamId::outputGain, "Gain", Palette::teal, true };
 
 private:
     void drainDisplayFrames();

@@ -1,6 +1,7 @@
 #include "Section.h"
 
 #include "Drawing.h"
+#include "ParameterAttachment.h"
 
 namespace tamberlo
 {
@@ -12,15 +13,15 @@ namespace
 } // namespace
 
 Section::Section (const juce::String& titleText, juce::AudioProcessorValueTreeState* state,
-                  const juce::String& enableParamID, juce::Colour accentColour)
+                  std::optional<ParamId> enableParameter, juce::Colour accentColour)
     : title (titleText), accent (accentColour)
 {
-    if (state == nullptr || enableParamID.isEmpty())
+    if (state == nullptr || ! enableParameter.has_value())
         return;
 
     powerButton = std::make_unique<PowerButton> (accent);
     addAndMakeVisible (*powerButton);
-    attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (*state, enableParamID, *powerButton);
+    attachment = attach (*state, *enableParameter, *powerButton);
 
     // The attachment sets the toggle state with a synchronous click, so host automation and program
     // changes arrive here just like a click does.
@@ -31,7 +32,7 @@ Section::Section (const juce::String& titleText, juce::AudioProcessorValueTreeSt
         repaint();
     };
 
-    if (auto* parameter = state->getParameter (enableParamID))
+    if (auto* parameter = state->getParameter (keyOf (*enableParameter)))
         powerButton->setTooltip ("Enable " + parameter->getName (64));
 }
 

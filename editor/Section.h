@@ -2,9 +2,12 @@
 
 #include "PowerButton.h"
 
+#include "processor/ParameterTable.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <optional>
 
 namespace tamberlo
 {
@@ -14,8 +17,8 @@ namespace tamberlo
 class Section : public juce::Component
 {
 public:
-    /** Without a state or with an empty enableParamID the section has no switch and always looks enabled. */
-    Section (const juce::String& title, juce::AudioProcessorValueTreeState* state, const juce::String& enableParamID,
+    /** Without a state or an enable parameter the section has no switch and always looks enabled. */
+    Section (const juce::String& title, juce::AudioProcessorValueTreeState* state, std::optional<ParamId> enableParameter,
              juce::Colour accent);
 
     void paint (juce::Graphics&) override;

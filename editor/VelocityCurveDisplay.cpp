@@ -2,6 +2,7 @@
 
 #include "DisplayHelpers.h"
 #include "Drawing.h"
+#include "processor/ParameterTable.h"
 
 #include <cmath>
 
@@ -9,12 +10,12 @@ namespace tamberlo
 {
 
 VelocityCurveDisplay::VelocityCurveDisplay (juce::AudioProcessorValueTreeState& state)
-    : inLow (state.getRawParameterValue ("inLow")),
-      inHigh (state.getRawParameterValue ("inHigh")),
-      velMin (state.getRawParameterValue ("velMin")),
-      velMax (state.getRawParameterValue ("velMax")),
-      velCurve (state.getRawParameterValue ("velCurve")),
-      threshold (state.getRawParameterValue ("threshold")),
+    : inLow (state.getRawParameterValue (keyOf (ParamId::inLow))),
+      inHigh (state.getRawParameterValue (keyOf (ParamId::inHigh))),
+      velMin (state.getRawParameterValue (keyOf (ParamId::velMin))),
+      velMax (state.getRawParameterValue (keyOf (ParamId::velMax))),
+      velCurve (state.getRawParameterValue (keyOf (ParamId::velCurve))),
+      threshold (state.getRawParameterValue (keyOf (ParamId::threshold))),
       screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
 {
 }

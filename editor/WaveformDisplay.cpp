@@ -57,9 +57,9 @@ namespace
 
 WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
     : processor (p),
-      thresholdParam (p.parameters.getParameter ("threshold")),
-      thresholdValue (p.parameters.getRawParameterValue ("threshold")),
-      gateEnableValue (p.parameters.getRawParameterValue ("gateEnable")),
+      thresholdParam (p.parameters.getParameter (keyOf (ParamId::threshold))),
+      thresholdValue (p.parameters.getRawParameterValue (keyOf (ParamId::threshold))),
+      gateEnableValue (p.parameters.getRawParameterValue (keyOf (ParamId::gateEnable))),
       history ((size_t) historySize),
       screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
       {
@@ -396,7 +396,7 @@ void WaveformDisplay::paintHits (const TimeAxis& axis)
         if (x < plot.getX() - 20.0f || x > plot.getRight() + 20.0f)
             continue;
 
-        const auto outcome = (HitOutcome) hit.outcome;
+        const auto outcome = hit.outcome;
         const bool isTest = outcome == HitOutcome::testNote;
 
         if (outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || isTest)

@@ -12,6 +12,14 @@ enum class DetectMode : int32_t
     precise = 1
 };
 
+/** What the main output carries: the gated and compressed input, the detection filter's signal, or silence. */
+enum class OutputMode : int32_t
+{
+    processed = 0,
+    listenDetection = 1,
+    midiOnly = 2
+};
+
 /** One block's worth of parameter values, copied whole into the engine before every block.
     The field order is fixed (outputGain stands before mix); the processor fills fields by name. */
 struct EngineSettings
@@ -48,7 +56,7 @@ struct EngineSettings
     float compRelease = 100.0f;
     float compKnee = 6.0f;
     float compMakeup = 0.0f;
-    int32_t outputMode = 0;
+    OutputMode outputMode = OutputMode::processed;
     float outputGain = 0.0f;
     float mix = 100.0f;
     DetectMode detectMode = DetectMode::classic;

@@ -3,19 +3,19 @@
 namespace tamberlo
 {
 
-const char* hitOutcomeText (uint8_t outcome) noexcept
+const char* hitOutcomeText (HitOutcome outcome) noexcept
 {
     switch (outcome)
     {
-        case 0: return "TRIGGERED";
-        case 1: return "LEARNED AS TARGET";
-        case 2: return "LEARNED AS BLEED";
-        case 3: return "REJECTED: SOUND MATCH";
-        case 4: return "REJECTED: SIDECHAIN BLEED";
-        case 5: return "REJECTED: RETRIGGER";
-        case 6: return "TEST NOTE";
-        default: return "";
+        case HitOutcome::triggered:         return "TRIGGERED";
+        case HitOutcome::learnedTarget:     return "LEARNED AS TARGET";
+        case HitOutcome::learnedBleed:      return "LEARNED AS BLEED";
+        case HitOutcome::rejectedMatch:     return "REJECTED: SOUND MATCH";
+        case HitOutcome::rejectedSidechain: return "REJECTED: SIDECHAIN BLEED";
+        case HitOutcome::rejectedRetrigger: return "REJECTED: RETRIGGER";
+        case HitOutcome::testNote:          return "TEST NOTE";
     }
+    return "";
 }
 
 } // namespace tamberlo

@@ -18,8 +18,8 @@ enum class HitOutcome : uint8_t
     testNote = 6
 };
 
-/** The display text of an outcome code; unknown codes have none. */
-const char* hitOutcomeText (uint8_t outcome) noexcept;
+/** The display text of an outcome; a value outside the enum has none. */
+const char* hitOutcomeText (HitOutcome outcome) noexcept;
 
 /** Level summary of one display frame (samplesPerFrame samples) of the delayed output timeline. */
 struct DisplayFrame
@@ -43,7 +43,7 @@ struct HitEvent
     int32_t velocity = 0;
     float targetMatch = -1.0f;
     float bleedMatch = -1.0f;
-    uint8_t outcome = 0;
+    HitOutcome outcome = HitOutcome::triggered;
     std::array<float, numBands> features {};
 };
 

@@ -28,12 +28,9 @@ namespace
         event.velocity = 0;
         event.targetMatch = -1.0f;
         event.bleedMatch = -1.0f;
-        event.outcome = (uint8_t) outcome;
+        event.outcome = outcome;
         return event;
     }
-
-    // Output modes besides the default "Processed" (0).
-    constexpr int32_t listenDetection = 1, midiOnly = 2;
 
     /** The mono mix and input peak of a sample whose plain mix was not finite or not within the detection
         limit: every channel as the detection path takes it, so the sum cannot overflow either. */
@@ -247,9 +244,9 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         {
             const float dry = delayedSamples[(size_t) k];
             float out;
-            if (mode == listenDetection)
+            if (mode == OutputMode::listenDetection)
                 out = delayedDetection;
-            else if (mode == midiOnly)
+            else if (mode == OutputMode::midiOnly)
                 out = 0.0f;
             else
                 out = (compressorGain * (applied * dry) - dry) * block.mix + dry;
@@ -376,13 +373,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         targetHits.add ({ levelDb, riseDb, features });
         learnedMin = std::min (levelDb, learnedMin);
         learnedMax = std::max (levelDb, learnedMax);
-        event.outcome = (uint8_t) HitOutcome::learnedTarget;
+        event.outcome = HitOutcome::learnedTarget;
     }
     else if (learnMode == LearnMode::bleed)
     {
         learn (bleedProfile, features);
         bleedHits.add ({ levelDb, riseDb, features });
-        event.outcome = (uint8_t) HitOutcome::learnedBleed;
+        event.outcome = HitOutcome::learnedBleed;
         listener.onHitEvent (event);
         return;
     }
@@ -394,7 +391,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                                           && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity);
             if (! soundsLikeTarget)
             {
-                event.outcome = (uint8_t) HitOutcome::rejectedMatch;
+                event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);
                 return;
             }
@@ -402,7 +399,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
 
         if (settings.scEnable && sidechainPeak > 0.0f && levelToDb (sidechainPeak) - levelDb > settings.scMargin)
         {
-            event.outcome = (uint8_t) HitOutcome::rejectedSidechain;
+            event.outcome = HitOutcome::rejectedSidechain;
             listener.onHitEvent (event);
             return;
         }
@@ -420,14 +417,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, delayMask }, start);
         if (rise.bodyDb < freshRiseDb || rise.clickDb < freshRiseDb)
         {
-            event.outcome = (uint8_t) HitOutcome::rejectedRetrigger;
+            event.outcome = HitOutcome::rejectedRetrigger;
             listener.onHitEvent (event);
             return;
         }
     }
 
-
-    detector.lastTriggerTime = detectTime;
+    detector.noteTrigger (detectTime, levelDb, settings.dynAmount);
 
     event.velocity = hitVelocity (levelDb, settings);
 
@@ -436,12 +432,6 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
 
     // The gate opens on the hit itself, whatever the MIDI offset.
     gate.open (outputTime);
-
-    if (settings.dynAmount > 0.0f)
-    {
-        detector.dynamicStartDb = levelDb - (30.0f - settings.dynAmount * 27.0f / 100.0f);
-        detector.dynamicStartTime = detectTime;
-    }
 
     listener.onHitEvent (event);
 }

@@ -89,7 +89,7 @@ void TamberloProcessor::publishLearnedHits() noexcept
 
 bool TamberloProcessor::autoFit()
 {
-    if ((DetectMode) (int) parameterRefs.detectMode->load() == DetectMode::precise && preciseAutoFit())
+    if ((DetectMode) (int) parameterRefs[ParamId::detectMode].load() == DetectMode::precise && preciseAutoFit())
         return true;
 
     const float min = publishedLearnedMin.load();
@@ -97,9 +97,9 @@ bool TamberloProcessor::autoFit()
     if (min > max)
         return false;
 
-    const auto setAsGesture = [this] (const char* id, float value)
+    const auto setAsGesture = [this] (ParamId id, float value)
     {
-        if (auto* parameter = parameters.getParameter (id))
+        if (auto* parameter = parameters.getParameter (keyOf (id)))
         {
             parameter->beginChangeGesture();
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-60.0f, 0.0f, value)));
@@ -107,9 +107,9 @@ bool TamberloProcessor::autoFit()
         }
     };
 
-    setAsGesture ("threshold", min - 6.0f);
-    setAsGesture ("inLow", min - 1.0f);
-    setAsGesture ("inHigh", std::max (min + 3.0f, max));
+    setAsGesture (ParamId::threshold, min - 6.0f);
+    setAsGesture (ParamId::inLow, min - 1.0f);
+    setAsGesture (ParamId::inHigh, std::max (min + 3.0f, max));
     return true;
 }
 
@@ -122,9 +122,9 @@ bool TamberloProcessor::preciseAutoFit()
         bleed = publishedBleedHits;
     }
 
-    const bool matchEnabled = parameterRefs.matchEnable->load() > 0.5f;
+    const bool matchEnabled = parameterRefs[ParamId::matchEnable].load() > 0.5f;
     PreciseFit fit;
-    if (! fitFromLearnedHits (target, bleed, matchEnabled, parameterRefs.matchAmount->load(), fit))
+    if (! fitFromLearnedHits (target, bleed, matchEnabled, parameterRefs[ParamId::matchAmount].load(), fit))
         return false;
 
     for (const auto& [id, value] : { std::pair { "threshold", fit.threshold }, { "inLow", fit.inLow },

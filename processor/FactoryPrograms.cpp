@@ -6,24 +6,25 @@ namespace tamberlo
 
 const std::vector<FactoryProgram>& getFactoryPrograms()
 {
+    using P = ParamId;
     static const std::vector<FactoryProgram> programs {
         { "Default", {} },
-        { "Kick In", { { "threshold", -24 }, { "hpf", 20 }, { "lpf", 180 }, { "retrigger", 60 }, { "note", 36 },
-                       { "gateHold", 120 }, { "gateRelease", 150 }, { "inLow", -36 }, { "inHigh", -4 } } },
-        { "Kick Out / Sub", { { "threshold", -22 }, { "hpf", 20 }, { "lpf", 120 }, { "retrigger", 70 }, { "note", 36 },
-                              { "gateHold", 160 }, { "gateRelease", 220 } } },
-        { "Snare Top", { { "threshold", -26 }, { "hpf", 150 }, { "lpf", 9000 }, { "retrigger", 40 }, { "dynAmount", 30 },
-                         { "note", 38 }, { "gateHold", 90 }, { "gateRelease", 130 }, { "sensitivity", 60 } } },
-        { "Snare Bottom", { { "threshold", -28 }, { "hpf", 350 }, { "lpf", 12000 }, { "retrigger", 40 }, { "note", 38 },
-                            { "gateHold", 70 }, { "gateRelease", 100 } } },
-        { "Rack Tom", { { "threshold", -28 }, { "hpf", 70 }, { "lpf", 1500 }, { "retrigger", 60 }, { "dynAmount", 40 },
-                        { "note", 48 }, { "gateHold", 200 }, { "gateRelease", 350 } } },
-        { "Floor Tom", { { "threshold", -28 }, { "hpf", 45 }, { "lpf", 900 }, { "retrigger", 70 }, { "dynAmount", 40 },
-                         { "note", 41 }, { "gateHold", 250 }, { "gateRelease", 450 } } },
-        { "Overheads -> Kick", { { "threshold", -20 }, { "hpf", 20 }, { "lpf", 100 }, { "retrigger", 80 },
-                                 { "sensitivity", 40 }, { "note", 36 }, { "outputMode", 2 } } },
-        { "Live / Tight Gate", { { "threshold", -30 }, { "gateAttack", 0.1f }, { "gateHold", 40 }, { "gateRelease", 60 },
-                                 { "retrigger", 30 } } },
+        { "Kick In", { { P::threshold, -24 }, { P::hpf, 20 }, { P::lpf, 180 }, { P::retrigger, 60 }, { P::note, 36 },
+                       { P::gateHold, 120 }, { P::gateRelease, 150 }, { P::inLow, -36 }, { P::inHigh, -4 } } },
+        { "Kick Out / Sub", { { P::threshold, -22 }, { P::hpf, 20 }, { P::lpf, 120 }, { P::retrigger, 70 }, { P::note, 36 },
+                              { P::gateHold, 160 }, { P::gateRelease, 220 } } },
+        { "Snare Top", { { P::threshold, -26 }, { P::hpf, 150 }, { P::lpf, 9000 }, { P::retrigger, 40 }, { P::dynAmount, 30 },
+                         { P::note, 38 }, { P::gateHold, 90 }, { P::gateRelease, 130 }, { P::sensitivity, 60 } } },
+        { "Snare Bottom", { { P::threshold, -28 }, { P::hpf, 350 }, { P::lpf, 12000 }, { P::retrigger, 40 }, { P::note, 38 },
+                            { P::gateHold, 70 }, { P::gateRelease, 100 } } },
+        { "Rack Tom", { { P::threshold, -28 }, { P::hpf, 70 }, { P::lpf, 1500 }, { P::retrigger, 60 }, { P::dynAmount, 40 },
+                        { P::note, 48 }, { P::gateHold, 200 }, { P::gateRelease, 350 } } },
+        { "Floor Tom", { { P::threshold, -28 }, { P::hpf, 45 }, { P::lpf, 900 }, { P::retrigger, 70 }, { P::dynAmount, 40 },
+                         { P::note, 41 }, { P::gateHold, 250 }, { P::gateRelease, 450 } } },
+        { "Overheads -> Kick", { { P::threshold, -20 }, { P::hpf, 20 }, { P::lpf, 100 }, { P::retrigger, 80 },
+                                 { P::sensitivity, 40 }, { P::note, 36 }, { P::outputMode, 2 } } },
+        { "Live / Tight Gate", { { P::threshold, -30 }, { P::gateAttack, 0.1f }, { P::gateHold, 40 }, { P::gateRelease, 60 },
+                                 { P::retrigger, 30 } } },
     };
     return programs;
 }
@@ -52,7 +53,7 @@ void TamberloProcessor::setCurrentProgram (int index)
             ranged->setValueNotifyingHost (ranged->getDefaultValue());
 
     for (const auto& entry : programs[(size_t) index].entries)
-        if (auto* parameter = parameters.getParameter (entry.parameterId))
+        if (auto* parameter = parameters.getParameter (keyOf (entry.parameter)))
             parameter->setValueNotifyingHost (parameter->convertTo0to1 (entry.value));
 }
 

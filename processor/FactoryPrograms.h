@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ParameterTable.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -12,7 +14,7 @@ struct FactoryProgram
 {
     struct Entry
     {
-        juce::String parameterId;
+        ParamId parameter;
         float value;
     };
 

@@ -54,7 +54,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     applyEditorCommands();
     engine.settings = parameterRefs.snapshot();
 
-    if (! (parameterRefs.midiThru->load (std::memory_order_relaxed) > 0.5f))
+    if (! (parameterRefs[ParamId::midiThru].load (std::memory_order_relaxed) > 0.5f))
         midiMessages.clear();
 
     auto mainBuffer = getBusBuffer (buffer, false, 0);

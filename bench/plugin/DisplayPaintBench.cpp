@@ -48,7 +48,7 @@ namespace
             nextFrame = (int64_t) stream.frames.size();
 
             HitEvent last = stream.hits.back();
-            last.outcome = (uint8_t) HitOutcome::triggered;
+            last.outcome = HitOutcome::triggered;
             last.velocity = 100;
             hitInfo.showHit (last);
             match.showHit (last);

@@ -66,7 +66,7 @@ void paintKnob (benchmark::State& state)
     initialiseJuceGui();
     TamberloProcessor processor;
     TamberloLookAndFeel lookAndFeel;
-    Knob knob (processor.parameters, "threshold", "Threshold", Palette::orange, false);
+    Knob knob (processor.parameters, ParamId::threshold, "Threshold", Palette::orange, false);
     knob.setLookAndFeel (&lookAndFeel);
     knob.setSize (80, 100);
     paintRepeatedly (state, 80, 100, [&] (juce::Graphics& g, juce::Rectangle<int>) { knob.paintEntireComponent (g, true); });

@@ -24,22 +24,22 @@ public:
         setLookAndFeel (&lookAndFeel);
         auto& state = processor.parameters;
 
-        struct KnobCase { const char* id; const char* label; juce::Colour accent; bool bipolar; float normalised; };
+        struct KnobCase { ParamId id; const char* label; juce::Colour accent; bool bipolar; float normalised; };
         const KnobCase knobCases[] {
-            { "sensitivity", "Min", Palette::teal, false, 0.0f },
-            { "dynAmount", "Centre", Palette::teal, false, 0.5f },
-            { "inHigh", "Max", Palette::violet, false, 1.0f },
-            { "velCurve", "Bipolar min", Palette::yellow, true, 0.0f },
-            { "scMargin", "Bipolar centre", Palette::yellow, true, 0.5f },
-            { "midiOffset", "Bipolar max", Palette::yellow, true, 1.0f },
-            { "threshold", "Threshold", Palette::orange, false, 0.5f },
-            { "gateRange", "Disabled", Palette::teal, false, 0.7f },
-            { "compKnee", "Dynamic Threshold Release", Palette::red, false, 0.3f },
+            { ParamId::sensitivity, "Min", Palette::teal, false, 0.0f },
+            { ParamId::dynAmount, "Centre", Palette::teal, false, 0.5f },
+            { ParamId::inHigh, "Max", Palette::violet, false, 1.0f },
+            { ParamId::velCurve, "Bipolar min", Palette::yellow, true, 0.0f },
+            { ParamId::scMargin, "Bipolar centre", Palette::yellow, true, 0.5f },
+            { ParamId::midiOffset, "Bipolar max", Palette::yellow, true, 1.0f },
+            { ParamId::threshold, "Threshold", Palette::orange, false, 0.5f },
+            { ParamId::gateRange, "Disabled", Palette::teal, false, 0.7f },
+            { ParamId::compKnee, "Dynamic Threshold Release", Palette::red, false, 0.3f },
         };
         int x = 12;
         for (const auto& c : knobCases)
         {
-            if (auto* parameter = state.getParameter (c.id))
+            if (auto* parameter = state.getParameter (keyOf (c.id)))
                 parameter->setValueNotifyingHost (c.normalised);
             auto& knob = add (std::make_unique<Knob> (state, c.id, c.label, c.accent, c.bipolar));
             knob.setBounds (x, 58, 80, 100);
@@ -47,7 +47,7 @@ public:
         }
         knobs.back()->setBounds (x - 88, 58, 56, 100);
         knobs[7]->setEnabled (false);
-        add (std::make_unique<Knob> (state, "compRatio", "Tiny", Palette::red, false)).setBounds (x, 58, 56, 61);
+        add (std::make_unique<Knob> (state, ParamId::compRatio, "Tiny", Palette::red, false)).setBounds (x, 58, 56, 61);
 
         struct PillCase { const char* text; juce::Colour accent; bool lit; bool enabled; };
         const PillCase pillCases[] {
@@ -67,10 +67,10 @@ public:
         pressedPill.setBounds (x, 176, 88, 24);
         addAndMakeVisible (pressedPill);
 
-        add (std::make_unique<Section> ("Gate", &state, "gateEnable", Palette::teal)).setBounds (12, 220, 200, 160);
-        add (std::make_unique<Section> ("Compressor", &state, "compEnable", Palette::red)).setBounds (222, 220, 200, 160);
-        add (std::make_unique<Section> ("Detection with a long title", nullptr, juce::String(), Palette::orange)).setBounds (432, 220, 200, 160);
-        add (std::make_unique<Section> ("MIDI", &state, juce::String(), Palette::yellow)).setBounds (642, 220, 200, 150);
+        add (std::make_unique<Section> ("Gate", &state, ParamId::gateEnable, Palette::teal)).setBounds (12, 220, 200, 160);
+        add (std::make_unique<Section> ("Compressor", &state, ParamId::compEnable, Palette::red)).setBounds (222, 220, 200, 160);
+        add (std::make_unique<Section> ("Detection with a long title", nullptr, std::nullopt, Palette::orange)).setBounds (432, 220, 200, 160);
+        add (std::make_unique<Section> ("MIDI", &state, std::nullopt, Palette::yellow)).setBounds (642, 220, 200, 150);
         state.getParameter ("gateEnable")->setValueNotifyingHost (1.0f);
         state.getParameter ("compEnable")->setValueNotifyingHost (0.0f);
 

@@ -8,17 +8,14 @@ namespace tamberlo
 namespace
 {
 
-// Writes the picture people compare with the intended look; the checks only guard that it was painted.
-TEST (Gallery, paintsEveryControlIntoAPicture)
+TEST (Gallery, everyControlLooksAsInItsReferencePicture)
 {
     TamberloProcessor processor;
     test::ControlGallery gallery (processor);
     gallery.setSize (test::ControlGallery::width, test::ControlGallery::height);
 
-    const auto image = test::renderComponent (gallery);
-    EXPECT_TRUE (test::writePng (image, "gallery").existsAsFile());
-    EXPECT_TRUE (test::writePng (test::renderComponent (gallery, 2.0f), "gallery@2x").existsAsFile());
-    EXPECT_EQ (image.getWidth(), test::ControlGallery::width);
+    test::expectMatchesReference (test::renderComponent (gallery), "gallery");
+    test::expectMatchesReference (test::renderComponent (gallery, 2.0f), "gallery@2x");
 }
 
 } // namespace

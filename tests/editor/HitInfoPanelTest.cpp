@@ -11,7 +11,7 @@ namespace
     HitEvent eventOf (HitOutcome outcome, int velocity = 0, float levelDb = -20.0f, float targetMatch = -1.0f)
     {
         HitEvent e;
-        e.outcome = (uint8_t) outcome;
+        e.outcome = outcome;
         e.velocity = velocity;
         e.levelDb = levelDb;
         e.targetMatch = targetMatch;

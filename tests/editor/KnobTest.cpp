@@ -39,35 +39,35 @@ TEST (Knob, labelShrinksInHalfPixelStepsToEightAndAHalfThenIsSqueezed)
 TEST (Knob, doubleClickReturnsTheParameterToItsDefault)
 {
     TamberloProcessor processor;
-    struct Case { const char* id; float elsewhere; };
+    struct Case { ParamId id; float elsewhere; };
     const Case cases[] {
-        { "threshold", 0.9f },  // plain range, default -30 dB
-        { "retrigger", 0.05f }, // skewed range, default 40 ms
-        { "velCurve", 0.1f },   // bipolar, default 0
-        { "note", 0.9f },       // integer, default 36
+        { ParamId::threshold, 0.9f },  // plain range, default -30 dB
+        { ParamId::retrigger, 0.05f }, // skewed range, default 40 ms
+        { ParamId::velCurve, 0.1f },   // bipolar, default 0
+        { ParamId::note, 0.9f },       // integer, default 36
     };
 
     for (const auto& c : cases)
     {
-        auto* parameter = processor.parameters.getParameter (c.id);
+        auto* parameter = processor.parameters.getParameter (keyOf (c.id));
         ASSERT_NE (parameter, nullptr);
         Knob knob (processor.parameters, c.id, "Knob", Palette::teal, false);
         knob.setSize (80, 100);
 
         parameter->setValueNotifyingHost (c.elsewhere);
-        ASSERT_NE (parameter->getValue(), parameter->getDefaultValue()) << c.id;
+        ASSERT_NE (parameter->getValue(), parameter->getDefaultValue()) << keyOf (c.id);
 
         knob.slider.mouseDoubleClick (test::mouseEventAt (knob.slider, knob.slider.getLocalBounds().getCentre().toFloat(), 2));
-        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1.0e-6f) << c.id;
-        EXPECT_TRUE (knob.slider.getTooltip().endsWith ("  (double-click to reset)")) << c.id;
-        EXPECT_TRUE (knob.slider.getTooltip().startsWith (parameter->getName (64))) << c.id;
+        EXPECT_NEAR (parameter->getValue(), parameter->getDefaultValue(), 1.0e-6f) << keyOf (c.id);
+        EXPECT_TRUE (knob.slider.getTooltip().endsWith ("  (double-click to reset)")) << keyOf (c.id);
+        EXPECT_TRUE (knob.slider.getTooltip().startsWith (parameter->getName (64))) << keyOf (c.id);
     }
 }
 
 TEST (Knob, placesASquareDialBetweenLabelAndValueAndKeepsThemWhenNoDialFits)
 {
     TamberloProcessor processor;
-    Knob knob (processor.parameters, "threshold", "Threshold", Palette::orange, false);
+    Knob knob (processor.parameters, ParamId::threshold, "Threshold", Palette::orange, false);
 
     struct Case { int width, height; juce::Rectangle<int> dial; };
     const Case cases[] {

@@ -160,7 +160,7 @@ TEST_F (MainPanelCommands, presetViewFreezeAndOutputModeBoxesDriveWhatTheyName)
     EXPECT_EQ (panel.outputModeBox.getItemText (1), "Listen Detect");
 
     for (auto [button, id] : { std::pair<juce::Button*, const char*> { &panel.thruButton, "midiThru" },
-                               { &panel.scBleedButton, "scEnable" } })
+                               { &panel.scBleedButton, "scEnable" }, { &panel.preciseButton, "detectMode" } })
     {
         const auto before = parameterValue (id) > 0.5f;
         test::click (*button);

@@ -82,6 +82,7 @@ TEST_F (MainPanelLayout, knobGridsLeaveTheIntegerRemainderEmpty)
         { "lpfKnob", &panel.lpfKnob, det, { 71, 138, 63, 106 } },
         { "dynReleaseKnob", &panel.dynReleaseKnob, det, { 134, 138, 63, 106 } },
         { "scMarginKnob", &panel.scMarginKnob, det, { 197, 138, 63, 106 } },
+        { "preciseButton", &panel.preciseButton, det, { 201, 5, 62, 19 } },
 
         { "velocityCurve", &panel.velocityCurve, vel, { 8, 46, 121, 184 } },
         { "inLowKnob", &panel.inLowKnob, vel, { 135, 32, 63, 106 } },

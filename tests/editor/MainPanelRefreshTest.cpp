@@ -107,7 +107,7 @@ TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
         freshProcessor.listener.onHitEvent (hit (c.outcome));
         freshPanel.refresh();
 
-        const auto label = hitOutcomeText ((uint8_t) c.outcome);
+        const auto label = hitOutcomeText (c.outcome);
         EXPECT_EQ (freshProcessor.hitFifo.getNumReady(), 0) << label;
         EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
         EXPECT_EQ (freshPanel.waveform.getHits().size(), 1u) << label;

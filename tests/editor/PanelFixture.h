@@ -36,7 +36,7 @@ struct PanelFixture : public ::testing::Test
         event.velocity = velocity;
         event.targetMatch = 80.0f;
         event.bleedMatch = 20.0f;
-        event.outcome = (uint8_t) outcome;
+        event.outcome = outcome;
         for (size_t band = 0; band < event.features.size(); ++band)
             event.features[band] = 10.0f - (float) band;
         return event;

@@ -9,8 +9,7 @@ namespace tamberlo
 namespace
 {
 
-// A picture of every drawing recipe, for people to compare with the intended look.
-TEST (RecipeSheet, writesEveryRecipeSideBySide)
+TEST (RecipeSheet, everyRecipeLooksAsInItsReferencePicture)
 {
     const auto image = test::renderDrawing (640, 300, [] (juce::Graphics& g)
     {
@@ -38,7 +37,7 @@ TEST (RecipeSheet, writesEveryRecipeSideBySide)
             drawScrew (g, { 220.0f + 24.0f * (float) i, 210.0f + 7.0f * (float) i }, 2.6f + (float) i);
         g.drawImageAt (noiseTexture().rescaled (128, 64), 490, 190);
     });
-    EXPECT_TRUE (test::writePng (image, "recipes").existsAsFile());
+    test::expectMatchesReference (image, "recipes");
 }
 
 } // namespace

@@ -58,6 +58,33 @@ juce::File writePng (const juce::Image& image, const juce::String& name)
     return file;
 }
 
+void expectMatchesReference (const juce::Image& image, const juce::String& name)
+{
+    const auto written = writePng (image, name);
+    const auto referenceFile = juce::File (TAMBERLO_TEST_REFERENCE_DIR).getChildFile (name + ".png");
+    const auto reference = juce::ImageFileFormat::loadFrom (referenceFile);
+    if (! reference.isValid())
+    {
+        ADD_FAILURE() << "no reference picture " << referenceFile.getFullPathName() << " for " << written.getFullPathName();
+        return;
+    }
+    if (reference.getBounds() != image.getBounds())
+    {
+        ADD_FAILURE() << name << " is " << image.getBounds().toString() << ", its reference " << reference.getBounds().toString();
+        return;
+    }
+
+    int differing = 0;
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (! coloursClose (image.getPixelAt (x, y), reference.getPixelAt (x, y), 20))
+                ++differing;
+
+    EXPECT_LE (differing, image.getWidth() * image.getHeight() / 1000)
+        << name << ": pixels differ from the reference; compare " << written.getFullPathName() << " with "
+        << referenceFile.getFullPathName();
+}
+
 juce::Colour pixelAt (const juce::Image& image, int x, int y)
 {
     return image.getPixelAt (x, y);

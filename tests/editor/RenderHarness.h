@@ -19,6 +19,11 @@ juce::Image renderDrawing (int width, int height, const std::function<void (juce
 /** Writes the image as <name>.png into the test image folder of the build; returns the file. */
 juce::File writePng (const juce::Image& image, const juce::String& name);
 
+/** Writes the image like writePng, and expects it to match tests/editor/reference/<name>.png: the same size,
+    and at most 0.1 % of the pixels with a channel more than 8 % off (text antialiasing may differ between
+    machines, the picture may not). A changed look is accepted by copying the written file there. */
+void expectMatchesReference (const juce::Image& image, const juce::String& name);
+
 /** The unpremultiplied colour of one pixel. */
 juce::Colour pixelAt (const juce::Image& image, int x, int y);
 

@@ -20,7 +20,7 @@ TEST (Section, contentAreaLiesBelowTheTitleStripAndNeverGoesNegative)
         { 10, 20, { 8, 32, 0, 0 } },
         { 0, 0, { 8, 32, 0, 0 } },
     };
-    Section section ("Gate", nullptr, juce::String(), Palette::teal);
+    Section section ("Gate", nullptr, std::nullopt, Palette::teal);
     for (const auto& c : cases)
     {
         section.setSize (c.width, c.height);
@@ -31,8 +31,8 @@ TEST (Section, contentAreaLiesBelowTheTitleStripAndNeverGoesNegative)
 TEST (Section, withoutStateOrParameterThereIsNoSwitch)
 {
     TamberloProcessor processor;
-    EXPECT_EQ (Section ("Detection", nullptr, "gateEnable", Palette::teal).powerButton, nullptr);
-    EXPECT_EQ (Section ("Detection", &processor.parameters, juce::String(), Palette::teal).powerButton, nullptr);
+    EXPECT_EQ (Section ("Detection", nullptr, ParamId::gateEnable, Palette::teal).powerButton, nullptr);
+    EXPECT_EQ (Section ("Detection", &processor.parameters, std::nullopt, Palette::teal).powerButton, nullptr);
 }
 
 TEST (Section, switchFlipsItsParameterAndReportsEveryChangeWhereverItComesFrom)
@@ -41,7 +41,7 @@ TEST (Section, switchFlipsItsParameterAndReportsEveryChangeWhereverItComesFrom)
     auto* enable = processor.parameters.getParameter ("gateEnable");
     enable->setValueNotifyingHost (1.0f);
 
-    Section section ("Gate", &processor.parameters, "gateEnable", Palette::teal);
+    Section section ("Gate", &processor.parameters, ParamId::gateEnable, Palette::teal);
     section.setSize (300, 200);
     ASSERT_NE (section.powerButton, nullptr);
     EXPECT_EQ (section.powerButton->getBounds(), juce::Rectangle<int> (274, 5, 18, 18));
@@ -66,7 +66,7 @@ TEST (Section, titleLedAndTitleDimWhenSwitchedOff)
 {
     TamberloProcessor processor;
     auto* enable = processor.parameters.getParameter ("compEnable");
-    Section section ("Compressor", &processor.parameters, "compEnable", Palette::red);
+    Section section ("Compressor", &processor.parameters, ParamId::compEnable, Palette::red);
     section.setSize (200, 160);
 
     // The LED's centre, and the brightest title pixel.

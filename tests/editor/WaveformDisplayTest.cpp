@@ -29,7 +29,7 @@ namespace
     {
         HitEvent e;
         e.time = time;
-        e.outcome = (uint8_t) outcome;
+        e.outcome = outcome;
         e.velocity = velocity;
         return e;
     }

@@ -90,7 +90,7 @@ namespace
         std::vector<Decision> result;
         for (const auto& e : listener.events)
             if (e.time != leaveOut)
-                result.push_back ({ e.time, e.velocity, e.outcome });
+                result.push_back ({ e.time, e.velocity, (int) e.outcome });
         return result;
     }
 

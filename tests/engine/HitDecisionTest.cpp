@@ -57,7 +57,7 @@ TEST (HitDecision, aTriggeredHitReportsItsTimeLevelVelocityMatchesAndFingerprint
     rig.run (signal);
 
     const auto& e = onlyEvent (rig);
-    EXPECT_EQ (e.outcome, (uint8_t) HitOutcome::triggered);
+    EXPECT_EQ (e.outcome, HitOutcome::triggered);
     EXPECT_EQ (e.time, onset + 768);
     EXPECT_NEAR (e.levelDb, levelToDb (0.25f), 0.01);
     EXPECT_EQ (e.velocity, hitVelocity (e.levelDb, rig.engine.settings));
@@ -84,7 +84,7 @@ TEST (HitDecision, learningATargetAddsTheHitAndStillTriggersWhateverTheMatch)
     rig.run (kick (0.25f));
 
     const auto& e = onlyEvent (rig);
-    EXPECT_EQ (e.outcome, (uint8_t) HitOutcome::learnedTarget);
+    EXPECT_EQ (e.outcome, HitOutcome::learnedTarget);
     EXPECT_GT (e.velocity, 0);
     EXPECT_LT (e.targetMatch, 50.0f);            // measured against what was learned before
     EXPECT_EQ (rig.listener.noteOnTimes(), std::vector<int64_t> { onset + 768 });
@@ -99,7 +99,7 @@ TEST (HitDecision, learningBleedAddsTheHitAndSendsNoNote)
     rig.engine.learnMode = LearnMode::bleed;
     rig.run (hat());
 
-    EXPECT_EQ (onlyEvent (rig).outcome, (uint8_t) HitOutcome::learnedBleed);
+    EXPECT_EQ (onlyEvent (rig).outcome, HitOutcome::learnedBleed);
     EXPECT_EQ (onlyEvent (rig).velocity, 0);
     EXPECT_TRUE (rig.listener.midi.empty());
     EXPECT_EQ (rig.engine.bleedProfile.count, 1);
@@ -134,7 +134,7 @@ TEST (HitDecision, soundMatchingRejectsHitsUnlikeTheTargetOrMoreLikeTheBleed)
         rig.run (c.playKick ? kick() : hat());
 
         const auto& e = onlyEvent (rig);
-        EXPECT_EQ (e.outcome, (uint8_t) c.outcome) << c.name;
+        EXPECT_EQ (e.outcome, c.outcome) << c.name;
         EXPECT_EQ (rig.listener.midi.empty(), c.outcome != HitOutcome::triggered) << c.name;
     }
 }
@@ -160,7 +160,7 @@ TEST (HitDecision, aMatchExactlyAtTheRequiredAmountOrATieWithTheBleedPasses)
         if (c.tiedBleed)
             rig.engine.bleedProfile = probe.engine.targetProfile;
         rig.run (kick());
-        EXPECT_EQ (onlyEvent (rig).outcome, (uint8_t) c.outcome) << c.amount << (c.tiedBleed ? " with tied bleed" : "");
+        EXPECT_EQ (onlyEvent (rig).outcome, c.outcome) << c.amount << (c.tiedBleed ? " with tied bleed" : "");
     }
 }
 
@@ -187,7 +187,7 @@ TEST (HitDecision, aHitIsRejectedWhenTheSidechainIsLouderByMoreThanTheMargin)
             x *= c.sidechainGain;
         rig.run (main, 512, &sidechain);
 
-        EXPECT_EQ (onlyEvent (rig).outcome, (uint8_t) c.outcome) << c.sidechainGain << " / " << c.marginDb;
+        EXPECT_EQ (onlyEvent (rig).outcome, c.outcome) << c.sidechainGain << " / " << c.marginDb;
     }
 }
 

@@ -178,7 +178,7 @@ TEST (OutputStage, listenDetectionPlaysTheDelayedFilteredMonoMixOnEveryChannel)
 {
     EngineRig rig (48000.0, 2);
     auto& s = rig.engine.settings;
-    s.outputMode = 1;
+    s.outputMode = OutputMode::listenDetection;
     s.hpf = 500.0f;
     s.lpf = 5000.0f;
     s.gateEnable = true;   // neither gate nor compressor touches this mode
@@ -203,7 +203,7 @@ TEST (OutputStage, listenDetectionPlaysTheDelayedFilteredMonoMixOnEveryChannel)
 TEST (OutputStage, midiOnlyIsSilentWhileNotesAndTelemetryGoOn)
 {
     EngineRig rig (48000.0, 2);
-    rig.engine.settings.outputMode = 2;
+    rig.engine.settings.outputMode = OutputMode::midiOnly;
     auto kick = silence (6000);
     addKick (kick, 1000, 48000.0, 0.5f);
     const auto output = rig.run (std::vector<Signal> { kick, kick });

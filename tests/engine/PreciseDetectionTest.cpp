@@ -118,9 +118,9 @@ TEST (PreciseDetection, aGhostNoteOfALearnedSnareTriggersWhileTheLearnedBleedDoe
     rig.run (take);
 
     ASSERT_EQ (rig.listener.events.size(), 3u);
-    EXPECT_EQ (rig.listener.events[0].outcome, (uint8_t) HitOutcome::triggered) << "the ghost note";
-    EXPECT_EQ (rig.listener.events[1].outcome, (uint8_t) HitOutcome::rejectedMatch) << "the kick bleed";
-    EXPECT_EQ (rig.listener.events[2].outcome, (uint8_t) HitOutcome::rejectedMatch) << "the hi-hat bleed";
+    EXPECT_EQ (rig.listener.events[0].outcome, HitOutcome::triggered) << "the ghost note";
+    EXPECT_EQ (rig.listener.events[1].outcome, HitOutcome::rejectedMatch) << "the kick bleed";
+    EXPECT_EQ (rig.listener.events[2].outcome, HitOutcome::rejectedMatch) << "the hi-hat bleed";
 }
 
 TEST (PreciseFit, sensitivityKeepsLearnedBleedThatSoundsLikeTheTargetSilent)

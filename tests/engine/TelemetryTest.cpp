@@ -88,7 +88,7 @@ TEST (Telemetry, everyOutcomeHasItsText)
     const std::vector<std::string> texts { "TRIGGERED", "LEARNED AS TARGET", "LEARNED AS BLEED", "REJECTED: SOUND MATCH",
                                            "REJECTED: SIDECHAIN BLEED", "REJECTED: RETRIGGER", "TEST NOTE" };
     for (size_t i = 0; i < texts.size(); ++i)
-        EXPECT_EQ (hitOutcomeText ((uint8_t) i), texts[i]);
-    EXPECT_EQ (std::string (hitOutcomeText (7)), "");
-    EXPECT_EQ (std::string (hitOutcomeText (255)), "");
+        EXPECT_EQ (hitOutcomeText ((HitOutcome) i), texts[i]);
+    EXPECT_EQ (std::string (hitOutcomeText ((HitOutcome) 7)), "");
+    EXPECT_EQ (std::string (hitOutcomeText ((HitOutcome) 255)), "");
 }

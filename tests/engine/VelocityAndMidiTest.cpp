@@ -172,7 +172,7 @@ TEST (MidiNotes, aTestNoteIsPlayedAtTheStartOfTheCallThatServesIt)
         EXPECT_EQ (rig.engine.testNoteVelocity, -1);
         ASSERT_EQ (rig.listener.events.size(), 1u);
         const auto& e = rig.listener.events[0];
-        EXPECT_EQ (e.outcome, (uint8_t) HitOutcome::testNote);
+        EXPECT_EQ (e.outcome, HitOutcome::testNote);
         EXPECT_EQ (e.time, 1000);
         EXPECT_EQ (e.levelDb, -100.0f);
         EXPECT_EQ (e.velocity, 100);

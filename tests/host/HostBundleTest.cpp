@@ -84,7 +84,7 @@ TEST (HostBundle, nineFactoryProgramsThatChangeTheParameters)
     EXPECT_EQ (findParameter (*plugin, "Threshold")->getCurrentValueAsText(), "-30.0 dB");
 }
 
-TEST (HostBundle, parametersInSevenGroupsPlusTheWrappersOwn)
+TEST (HostBundle, parametersInSevenGroupsThenDetectionModeThenTheWrappersOwn)
 {
     auto plugin = loadBundle();
     int grouped = 0;
@@ -96,7 +96,13 @@ TEST (HostBundle, parametersInSevenGroupsPlusTheWrappersOwn)
     }
     EXPECT_EQ (grouped, 36);
     EXPECT_EQ (groupNames.joinIntoString (","), "Detection,Sound Match,Velocity,MIDI,Gate,Compressor,Output");
-    EXPECT_EQ (plugin->getParameters().size(), 36 + 2); // the wrapper adds bypass and program change
+    EXPECT_EQ (plugin->getParameters().size(), 37 + 2); // the wrapper adds bypass and program change
+
+    // A parameter added later stands outside the groups and after the first 36, so their indices hold.
+    auto* detectMode = findParameter (*plugin, "Detection Mode");
+    ASSERT_NE (detectMode, nullptr);
+    EXPECT_EQ (detectMode->getParameterIndex(), 36);
+    EXPECT_EQ (detectMode->getCurrentValueAsText(), "Classic");
     EXPECT_NE (findParameter (*plugin, "Threshold"), nullptr);
     EXPECT_NE (findParameter (*plugin, "Output Gain"), nullptr);
     EXPECT_EQ (findParameter (*plugin, "Threshold")->getCurrentValueAsText(), "-30.0 dB");

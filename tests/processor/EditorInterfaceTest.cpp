@@ -134,5 +134,5 @@ TEST (EditorRequests, twoTestNoteRequestsBeforeOneBlockGiveOneNoteAtItsStart)
 
     ASSERT_EQ (p.hitFifo.getNumReady(), 1);
     const auto scope = p.hitFifo.read (1);
-    EXPECT_EQ (p.hitEvents[(size_t) scope.startIndex1].outcome, (uint8_t) HitOutcome::testNote);
+    EXPECT_EQ (p.hitEvents[(size_t) scope.startIndex1].outcome, HitOutcome::testNote);
 }

@@ -25,15 +25,17 @@ TEST (FactoryPrograms, everyProgramSetsItsValuesOverTheDefaults)
         TamberloProcessor p;
         setParameter (p, "mix", 37.0f);            // a value no program lists: back to its default
         setParameter (p, "matchEnable", 1.0f);
+        setParameter (p, "detectMode", 1.0f);
         p.setCurrentProgram (index);
         EXPECT_EQ (p.getCurrentProgram(), index);
         EXPECT_EQ (parameterValue (p, "mix"), 100.0f);
         EXPECT_EQ (parameterValue (p, "matchEnable"), 0.0f);
         EXPECT_EQ (parameterValue (p, "midiThru"), 1.0f);
+        EXPECT_EQ (parameterValue (p, "detectMode"), 0.0f); // every program detects the Classic way
 
         for (const auto& entry : getFactoryPrograms()[(size_t) index].entries)
-            EXPECT_NEAR (parameterValue (p, entry.parameterId.toRawUTF8()), entry.value, 1e-3)
-                << p.getProgramName (index) << ": " << entry.parameterId;
+            EXPECT_NEAR (parameterValue (p, keyOf (entry.parameter)), entry.value, 1e-3)
+                << p.getProgramName (index) << ": " << keyOf (entry.parameter);
     }
 }
 

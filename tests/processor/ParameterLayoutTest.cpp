@@ -62,11 +62,12 @@ TEST (ParameterLayout, everyParameterHasItsIdNameGroupRangeDefaultAndLabel)
         { "outputMode", "Output Mode", "output", 0, 2, 0, "" },
         { "mix", "Mix", "output", 0, 100, 100, "%" },
         { "outputGain", "Output Gain", "output", -24, 12, 0, "dB" },
+        { "detectMode", "Detection Mode", nullptr, 0, 1, 0, "" }, // after the first 36, outside their groups
     };
 
     TamberloProcessor p;
     const auto& params = p.getParameters();
-    ASSERT_EQ (params.size(), 36);
+    ASSERT_EQ (params.size(), (int) std::size (rows));
 
     const auto groups = p.getParameterTree().getSubgroups (false);
     ASSERT_EQ (groups.size(), 7);
@@ -74,7 +75,7 @@ TEST (ParameterLayout, everyParameterHasItsIdNameGroupRangeDefaultAndLabel)
     for (int g = 0; g < 7; ++g)
         EXPECT_EQ (groups[g]->getName(), groupNames[g]);
 
-    for (int i = 0; i < 36; ++i)
+    for (int i = 0; i < params.size(); ++i)
     {
         const auto& row = rows[i];
         SCOPED_TRACE (row.id);
@@ -90,6 +91,11 @@ TEST (ParameterLayout, everyParameterHasItsIdNameGroupRangeDefaultAndLabel)
         EXPECT_NEAR (ranged->convertFrom0to1 (ranged->getDefaultValue()), row.def, 1e-4);
 
         const auto* group = p.getParameterTree().getGroupsForParameter (params[i]).getFirst();
+        if (row.group == nullptr)
+        {
+            EXPECT_EQ (group, nullptr);
+            continue;
+        }
         ASSERT_NE (group, nullptr);
         EXPECT_EQ (group->getID(), row.group);
         EXPECT_EQ (group->getSeparator(), "|");
@@ -115,6 +121,7 @@ TEST (ParameterLayout, valuesReadAsTheirTexts)
         { "note", 0, "C-2 (0)" }, { "note", 36, "C1 (36)" }, { "note", 60, "C3 (60)" }, { "note", 127, "G8 (127)" },
         { "channel", 10, "Ch 10" }, { "channel", 16, "Ch 16" },
         { "outputMode", 1, "Listen Detection" },
+        { "detectMode", 0, "Classic" }, { "detectMode", 1, "Precise" },
     };
 
     TamberloProcessor p;
@@ -141,11 +148,12 @@ TEST (ParameterLayout, skewedRangesPutTheirCentreAtTheMiddle)
 TEST (ParameterSnapshot, switchesNeedMoreThanHalfAndIntegersTruncate)
 {
     TamberloProcessor p;
-    p.parameterRefs.gateEnable->store (0.5f);
-    p.parameterRefs.matchEnable->store (0.51f);
-    p.parameterRefs.note->store (37.9f);
-    p.parameterRefs.velMax->store (-0.9f);
-    p.parameterRefs.threshold->store (-12.34f);
+    p.parameterRefs[ParamId::gateEnable].store (0.5f);
+    p.parameterRefs[ParamId::matchEnable].store (0.51f);
+    p.parameterRefs[ParamId::note].store (37.9f);
+    p.parameterRefs[ParamId::velMax].store (-0.9f);
+    p.parameterRefs[ParamId::threshold].store (-12.34f);
+    p.parameterRefs[ParamId::detectMode].store (1.0f);
 
     const auto s = p.parameterRefs.snapshot();
     EXPECT_FALSE (s.gateEnable);
@@ -154,4 +162,27 @@ TEST (ParameterSnapshot, switchesNeedMoreThanHalfAndIntegersTruncate)
     EXPECT_EQ (s.velMax, 0);
     EXPECT_FLOAT_EQ (s.threshold, -12.34f);
     EXPECT_FLOAT_EQ (s.mix, 100.0f);
+    EXPECT_EQ (s.detectMode, DetectMode::precise);
+}
+
+TEST (ParameterSnapshot, everyDefaultFeedsTheEngineItsOwnDefault)
+{
+    TamberloProcessor p;
+    const auto fed = p.parameterRefs.snapshot();
+    const EngineSettings engineDefaults;
+
+    for (const auto& spec : paramTable)
+        std::visit ([&] (auto field)
+        {
+            if constexpr (std::is_same_v<decltype (field), float EngineSettings::*>)
+            {
+                // A skewed range returns its default through the normalised value, a few ulps off.
+                EXPECT_NEAR (fed.*field, engineDefaults.*field, 1.0e-4f * std::max (1.0f, std::abs (engineDefaults.*field)))
+                    << spec.key;
+            }
+            else if constexpr (! std::is_same_v<decltype (field), std::monostate>)
+            {
+                EXPECT_EQ (fed.*field, engineDefaults.*field) << spec.key;
+            }
+        }, spec.field);
 }

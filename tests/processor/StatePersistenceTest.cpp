@@ -47,7 +47,9 @@ TEST (StatePersistence, learnedStateRoundTripsAndIsVisibleBeforeAnyBlock)
     ASSERT_NE (xml, nullptr);
     const auto* profiles = xml->getChildByName ("PROFILES");
     ASSERT_NE (profiles, nullptr);
-    EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 1), profiles);
+    // The profiles close the state, followed only by the learned hits with their levels.
+    EXPECT_EQ (xml->getChildElement (xml->getNumChildElements() - 2), profiles);
+    EXPECT_TRUE (xml->getChildElement (xml->getNumChildElements() - 1)->hasTagName ("LEARNED_HITS"));
     EXPECT_EQ (profiles->getStringAttribute ("targetCount"), "3");
     EXPECT_TRUE (profiles->getStringAttribute ("target").startsWith ("-6.0000,-5.5000,"));
     EXPECT_EQ (profiles->getStringAttribute ("rejectCount"), "0");
@@ -121,6 +123,32 @@ TEST (StatePersistence, blobWithoutProfilesKeepsTheLearnedSounds)
     EXPECT_EQ (p.getCurrentProgram(), 4);
 }
 
+TEST (StatePersistence, aParameterTheStateDoesNotNameTakesItsDefault)
+{
+    // As an older state, saved before detectMode existed, is read after Precise was chosen.
+    TamberloProcessor p;
+    setParameter (p, "detectMode", 1.0f);
+    setParameter (p, "mix", 40.0f);
+
+    const auto blob = stateBlob ("<Tamberlo><PARAM id=\"threshold\" value=\"-12.0\"/></Tamberlo>");
+    p.setStateInformation (blob.getData(), (int) blob.getSize());
+    EXPECT_NEAR (parameterValue (p, "threshold"), -12.0f, 1e-4);
+    EXPECT_EQ (parameterValue (p, "detectMode"), 0.0f);
+    EXPECT_EQ (parameterValue (p, "mix"), 100.0f);
+    EXPECT_EQ (p.parameterRefs.snapshot().detectMode, DetectMode::classic);
+
+    // A fresh instance loading it saves the default as a value, not as an entry without one.
+    TamberloProcessor fresh;
+    fresh.setStateInformation (blob.getData(), (int) blob.getSize());
+    const auto saved = saveState (fresh);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+    ASSERT_NE (xml, nullptr);
+    const auto* detectMode = xml->getChildByAttribute ("id", "detectMode");
+    ASSERT_NE (detectMode, nullptr);
+    EXPECT_TRUE (detectMode->hasAttribute ("value"));
+    EXPECT_EQ (detectMode->getDoubleAttribute ("value", -1.0), 0.0);
+}
+
 TEST (StatePersistence, invalidBlobsChangeNothing)
 {
     TamberloProcessor p;
@@ -191,4 +219,47 @@ TEST (StatePersistence, aRestoreAndAClearWaitingForTheSameBlockEndEmpty)
     processSilence (p);
     EXPECT_EQ (p.engine.targetProfile.count, 0);
     EXPECT_EQ (p.publishedTarget.count.load(), 0);
+}
+
+TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
+{
+    TamberloProcessor original;
+    LearnedHit hit;
+    for (size_t b = 0; b < hit.features.size(); ++b)
+        hit.features[b] = (float) b - 11.5f;
+    for (int i = 0; i < 70; ++i) // more than the ring keeps: the latest 64 survive
+    {
+        hit.levelDb = -40.0f + 0.5f * (float) i;
+        hit.riseDb = 10.0f + 0.1f * (float) i;
+        original.publishedTargetHits.add (hit);
+    }
+    hit.levelDb = -33.0f;
+    original.publishedBleedHits.add (hit);
+    const auto blob = saveState (original);
+
+    TamberloProcessor restored;
+    restored.setStateInformation (blob.getData(), (int) blob.getSize());
+    restored.prepareToPlay (48000.0, 512);
+    const auto& target = restored.engine.targetHits;
+    ASSERT_EQ (target.count, LearnedHits::capacity);
+    std::vector<float> levels;
+    target.forEach ([&levels] (const LearnedHit& h) { levels.push_back (h.levelDb); });
+    EXPECT_FLOAT_EQ (levels.front(), -37.0f);
+    EXPECT_FLOAT_EQ (levels.back(), -5.5f);
+    EXPECT_NEAR (target.hits[0].features[23], 11.5f, 1e-3);
+    EXPECT_EQ (restored.engine.bleedHits.count, 1);
+    EXPECT_EQ (saveState (restored), blob);
+
+    // A state written before the learned hits were kept: the profiles load, and no hit is learned.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->deleteAllChildElementsWithTagName ("LEARNED_HITS");
+    juce::MemoryBlock older;
+    juce::AudioProcessor::copyXmlToBinary (*xml, older);
+
+    TamberloProcessor fromOlder;
+    fromOlder.setStateInformation (older.getData(), (int) older.getSize());
+    fromOlder.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (fromOlder.engine.targetHits.count, 0);
+    EXPECT_EQ (fromOlder.engine.bleedHits.count, 0);
 }

@@ -53,7 +53,7 @@ inline DisplayStream drumDisplayStream (double seconds, double hitInterval = 0.3
 
             HitEvent e;
             e.time = (int64_t) std::llround (t * sampleRate);
-            e.outcome = (uint8_t) outcome;
+            e.outcome = outcome;
             e.levelDb = 20.0f * std::log10 (lastPeak);
             e.targetMatch = outcome == HitOutcome::rejectedMatch ? 41.6f : 88.0f;
             e.bleedMatch = 20.0f;

@@ -24,12 +24,13 @@ TEST_F (ToolTest, settingsApplyProgramThenStateThenEachSet)
 
     // The state overrides the program; --set overrides the state; the rest stays as the state had it.
     const auto run = runTool ({ "in.wav", "--program", "1", "--state", "first.state", "--set", "threshold=-12.5",
-                                "--set", "outputMode=2", "--save-state", "second.state", "-q" });
+                                "--set", "outputMode=2", "--set", "detectMode=1", "--save-state", "second.state", "-q" });
     ASSERT_EQ (run.status, 0) << run.err;
 
     struct Case { const char* id; float expected; };
     for (const auto c : { Case { "threshold", -12.5f }, Case { "outputMode", 2.0f }, Case { "note", 40.0f },
-                          Case { "hpf", 150.0f }, Case { "sensitivity", 60.0f }, Case { "lpf", 9000.0f } })
+                          Case { "hpf", 150.0f }, Case { "sensitivity", 60.0f }, Case { "lpf", 9000.0f },
+                          Case { "detectMode", 1.0f } })
         EXPECT_FLOAT_EQ (savedValue (file ("second.state"), c.id), c.expected) << c.id;
 }
 

@@ -6,7 +6,7 @@ namespace tamberlo
 
 void HitCounts::add (const HitEvent& event)
 {
-    switch ((HitOutcome) event.outcome)
+    switch (event.outcome)
     {
         case HitOutcome::triggered:         ++triggered; break;
         case HitOutcome::rejectedMatch:     ++rejectedMatch; break;

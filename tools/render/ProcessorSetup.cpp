@@ -27,24 +27,38 @@ namespace
         return end == utf8.c_str() + utf8.size() && std::isfinite (value);
     }
 
-    juce::String describeRange (const juce::RangedAudioParameter& parameter)
+    juce::String describeRange (const ParamSpec& spec)
     {
-        const auto& range = parameter.getNormalisableRange();
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&parameter))
+        const auto& values = spec.values;
+        switch (values.kind)
         {
-            juce::StringArray names;
-            for (int i = 0; i < choice->choices.size(); ++i)
-                names.add (juce::String (i) + " " + choice->choices[i]);
-            return "a choice from 0 to " + juce::String (choice->choices.size() - 1) + " (" + names.joinIntoString (", ") + ")";
+            case ParamValues::Kind::choice:
+            {
+                const int count = (int) values.range.end + 1;
+                juce::StringArray names;
+                for (int i = 0; i < count; ++i)
+                    names.add (juce::String (i) + " " + values.choiceNames[i]);
+                return "a choice from 0 to " + juce::String (count - 1) + " (" + names.joinIntoString (", ") + ")";
+            }
+            case ParamValues::Kind::toggle:
+                return "0 (off) or 1 (on)";
+            case ParamValues::Kind::whole:
+            case ParamValues::Kind::real:
+                break;
         }
-        if (dynamic_cast<const juce::AudioParameterBool*> (&parameter) != nullptr)
-            return "0 (off) or 1 (on)";
-        const bool whole = dynamic_cast<const juce::AudioParameterInt*> (&parameter) != nullptr;
-        auto text = juce::String (whole ? "a whole number from " : "a number from ")
-                    + juce::String (range.start) + " to " + juce::String (range.end);
-        if (parameter.getLabel().isNotEmpty())
-            text << " " << parameter.getLabel();
+        auto text = juce::String (values.kind == ParamValues::Kind::whole ? "a whole number from " : "a number from ")
+                    + juce::String (values.range.start) + " to " + juce::String (values.range.end);
+        if (juce::String (values.label).isNotEmpty())
+            text << " " << values.label;
         return text;
+    }
+
+    const ParamSpec* findSpec (const juce::String& key)
+    {
+        for (const auto& spec : paramTable)
+            if (key == spec.key)
+                return &spec;
+        return nullptr;
     }
 }
 
@@ -96,23 +110,22 @@ void loadState (TamberloProcessor& processor, const juce::File& file)
 
 void applySetting (TamberloProcessor& processor, const RenderOptions::Setting& setting)
 {
-    auto* parameter = processor.parameters.getParameter (setting.id);
-    if (parameter == nullptr)
+    const auto* spec = findSpec (setting.id);
+    if (spec == nullptr)
     {
         juce::StringArray ids;
-        for (auto* p : processor.getParameters())
-            if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (p))
-                ids.add (withId->getParameterID());
+        for (const auto& known : paramTable)
+            ids.add (known.key);
         fail ("--set: unknown parameter '" + setting.id + "'; the parameter IDs are " + ids.joinIntoString (", "));
     }
 
     double value = 0.0;
-    const auto& range = parameter->getNormalisableRange();
+    const auto& range = spec->values.range;
     if (! parseNumber (setting.value, value) || value < range.start || value > range.end)
-        fail ("--set " + setting.id + "=" + setting.value + ": " + setting.id + " takes "
-              + describeRange (*parameter));
+        fail ("--set " + setting.id + "=" + setting.value + ": " + setting.id + " takes " + describeRange (*spec));
 
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) value));
+    auto& parameter = *processor.parameters.getParameter (spec->key);
+    parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) value));
 }
 
 } // namespace tamberlo

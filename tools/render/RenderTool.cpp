@@ -35,7 +35,7 @@ namespace
         options.input = folder.getChildFile ("kick.wav");
         options.sidechain = folder.getChildFile ("snare.wav");
         // The snare mic is routed to the sidechain, so the demo switches its bleed rejection on.
-        options.settings.insert (options.settings.begin(), { "scEnable", "1" });
+        options.settings.insert (options.settings.begin(), { keyOf (ParamId::scEnable), "1" });
         options.midi = folder.getChildFile ("kick.mid");
         options.hits = folder.getChildFile ("hits.csv");
         options.audio = folder.getChildFile ("processed.wav");
