@@ -110,7 +110,7 @@ TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
         const auto label = hitOutcomeText ((uint8_t) c.outcome);
         EXPECT_EQ (freshProcessor.hitFifo.getNumReady(), 0) << label;
         EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
-        EXPECT_EQ (freshPanel.waveform.getHits().size(), 1u) << label;
+        EXPECT_EQ (freshPanel.waveform.getHistory().getHits().size(), 1u) << label;
         EXPECT_EQ (freshPanel.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
         EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchDisplay)) != matchBefore,
                    c.changesMatchDisplay) << label;
@@ -135,7 +135,7 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     pushFrames (0, 100, 0.5f);
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
     // The meters get the tick's largest peaks (their bars start at 0 dB and fall, so read the holds).
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.5f), 1.0e-4f);
     EXPECT_NEAR (panel.meters.getOutputHoldDb(), 20.0f * std::log10 (0.25f), 1.0e-4f);
@@ -153,8 +153,8 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
     EXPECT_EQ (processor.hitFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
-    EXPECT_TRUE (panel.waveform.getHits().empty());
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
+    EXPECT_TRUE (panel.waveform.getHistory().getHits().empty());
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.9f), 1.0e-4f);
     EXPECT_EQ (panel.hitInfo.getTriggeredCount(), 1);
 }
@@ -172,7 +172,7 @@ TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
 
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
     EXPECT_EQ (panel.hitInfo.getRejectedCount(), TamberloProcessor::hitQueueSize - 1);
 }
 
