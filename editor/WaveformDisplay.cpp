@@ -408,7 +408,7 @@ void WaveformDisplay::drawTimeGrid (juce::Graphics& g, const TimeAxis& axis, juc
 {
     const auto plot = axis.plot;
     const auto lane = getLaneArea();
-    g.setFont (plainFont (10.0f));
+    g.setFont (labelFont);
 
     forEachGridTime (axis, [&] (double t, double deviceX)
     {
@@ -525,7 +525,7 @@ void WaveformDisplay::drawGateLane (juce::Graphics& g, const TimeAxis& axis, int
     }
 
     g.setColour (Palette::textDim);
-    g.setFont (boldPlainFont (9.5f));
+    g.setFont (laneFont);
     g.drawText (enabled ? "GATE" : "GATE OFF", juce::Rectangle<int> (0, (int) lane.getY(), 31, 14),
                 juce::Justification::centredRight, true);
 }
@@ -569,7 +569,7 @@ void WaveformDisplay::drawHitMarker (juce::Graphics& g, const HitEvent& hit, juc
         g.setColour (colour);
         g.fillRoundedRectangle (badge, 3.0f);
         g.setColour (Palette::background);
-        g.setFont (boldPlainFont (10.5f));
+        g.setFont (badgeFont);
         g.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
         return;
     }
@@ -585,7 +585,7 @@ void WaveformDisplay::drawHitMarker (juce::Graphics& g, const HitEvent& hit, juc
 
     if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
     {
-        g.setFont (plainFont (9.5f));
+        g.setFont (matchFont);
         g.drawText (juce::String (juce::roundToInt (hit.targetMatch)) + "%",
                     juce::Rectangle<float> (x + 5.0f, (float) ((int) (plot.getY() + 8.0f) - 6), 34.0f, 12.0f),
                     juce::Justification::centredLeft, true);
@@ -606,7 +606,7 @@ void WaveformDisplay::paintThreshold (juce::Graphics& g) const
     g.setColour (Palette::orange.withAlpha (0.9f));
     g.fillRoundedRectangle (badge, 3.0f);
     g.setColour (Palette::background);
-    g.setFont (boldPlainFont (10.5f));
+    g.setFont (badgeFont);
     g.drawText ("THR " + juce::String (threshold, 1) + " dB", badge, juce::Justification::centred, true);
 }
 

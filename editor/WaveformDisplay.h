@@ -148,6 +148,10 @@ private:
     // Drawn over the picture on every paint: legend, border and glass, and the same with the freeze label.
     CachedLayer overlay, frozenOverlay;
 
+    // Made once: a font made for every label would look its typeface up every time.
+    const juce::Font labelFont { juce::FontOptions (10.0f) }, matchFont { juce::FontOptions (9.5f) },
+                     badgeFont { juce::FontOptions (10.5f, juce::Font::bold) }, laneFont { juce::FontOptions (9.5f, juce::Font::bold) };
+
     bool draggingThreshold = false;
     bool hoveringThreshold = false;
 

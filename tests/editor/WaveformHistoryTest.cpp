@@ -1,25 +1,15 @@
 #include "editor/WaveformHistory.h"
+#include "support/DisplayStream.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 using namespace tamberlo;
+using test::frameAt;
 
 namespace
 {
-    DisplayFrame frameAt (int64_t index, float level = 0.5f)
-    {
-        DisplayFrame f;
-        f.frameIndex = index;
-        f.inputPeak = level;
-        f.detectionPeak = level * 0.5f;
-        f.thresholdDb = -30.0f;
-        f.outputPeak = level * 0.8f;
-        f.gateGainMean = 1.0f;
-        return f;
-    }
-
     HitEvent hitAt (int64_t time)
     {
         HitEvent e;
