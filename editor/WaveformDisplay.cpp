@@ -155,8 +155,12 @@ WaveformDisplay::Shown WaveformDisplay::whatIsShown() const noexcept
 
 void WaveformDisplay::tick()
 {
-    if (! (whatIsShown() == shown))
+    // The repaint asked for here shows at least this state, whenever the window gets to paint.
+    if (const auto now = whatIsShown(); ! (now == shown))
+    {
+        shown = now;
         repaint();
+    }
 }
 
 //==============================================================================
