@@ -19,24 +19,28 @@ namespace
     constexpr float markerReachLeft = 14.0f, markerReachRight = 40.0f, labelReach = 26.0f;
     // Markers within this distance of the plot are drawn; further out they vanish.
     constexpr float markerMargin = 20.0f;
+    constexpr int maxGrowingPasses = 4;
 
     juce::Font plainFont (float height) { return juce::Font (juce::FontOptions (height)); }
     juce::Font boldPlainFont (float height) { return juce::Font (juce::FontOptions (height, juce::Font::bold)); }
 
-    /** The dashes of a horizontal or vertical dashed line with butt ends, as rectangles: what a dashed
-        stroke gives, without flattening a path per dash. */
+    /** The dashes of a horizontal or vertical dashed line with butt ends, as rectangles filled together:
+        what a dashed stroke gives, without an edge table per dash. */
     void fillDashes (juce::Graphics& g, juce::Line<float> line, float dash, float gap, float thickness)
     {
         const bool vertical = juce::exactlyEqual (line.getStartX(), line.getEndX());
         const auto start = vertical ? line.getStartY() : line.getStartX();
         const auto end = vertical ? line.getEndY() : line.getEndX();
+        juce::RectangleList<float> dashes;
 
         for (auto p = start; p < end; p += dash + gap)
         {
             const auto length = std::min (dash, end - p);
-            g.fillRect (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
-                                 : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
+            dashes.addWithoutMerging (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
+                                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
         }
+
+        g.fillRectList (dashes);
     }
 
     void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot)
@@ -285,16 +289,18 @@ void WaveformDisplay::updatePicture (float scale)
         changed.addRange (hitExtent (axis, hits[i]));
 
     // A marker or label that straddles the edge of what is drawn again is drawn whole, so that its pixels
-    // always come from one drawing. Growing one band can reach the next marker, hence the repeats.
-    for (bool grown = true; grown;)
+    // always come from one drawing. Growing one band can reach the next marker, hence the repeats; markers
+    // packed closer than their width would grow it over the whole picture, so they stop after a few, and
+    // a marker cut there differs from a whole one by antialiasing only.
+    for (int pass = 0, grown = 1; grown != 0 && pass < maxGrowingPasses; ++pass)
     {
-        grown = false;
+        grown = 0;
         const auto wholeOf = [&] (juce::Range<int> extent)
         {
             if (changed.overlapsRange (extent) && ! changed.containsRange (extent))
             {
                 changed.addRange (extent);
-                grown = true;
+                grown = 1;
             }
         };
 
