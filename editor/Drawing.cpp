@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace tamberlo
 {
@@ -77,6 +78,45 @@ const juce::Image& noiseTexture()
     return texture;
 }
 
+namespace
+{
+    /** The grain resampled once for a device pixel scale. Tiled through a scaled context, the grain is
+        resampled for every pixel of every paint: most of a HiDPI window's first paint. */
+    const juce::Image& noiseTextureAtScale (float scale)
+    {
+        static std::map<float, juce::Image> textures; // message thread only; one per scale a window used
+        auto& texture = textures[scale];
+
+        if (! texture.isValid())
+        {
+            const auto& grain = noiseTexture();
+            texture = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) grain.getWidth() * scale)),
+                                   std::max (1, juce::roundToInt ((float) grain.getHeight() * scale)), true,
+                                   juce::SoftwareImageType());
+            juce::Graphics g (texture);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            g.setTiledImageFill (grain, 0, 0, 1.0f); // tiled, so the edges wrap as they do on screen
+            g.fillRect (grain.getBounds());
+        }
+
+        return texture;
+    }
+
+    /** Fills area with the grain tiled from an anchor, as setTiledImageFill would, at the device resolution. */
+    void fillWithGrain (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<int> anchor, float opacity)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto& texture = noiseTextureAtScale (scale);
+        const auto& grain = noiseTexture();
+
+        g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
+                                                                             (float) grain.getHeight() / (float) texture.getHeight())
+                                                    .translated (anchor.toFloat())));
+        g.setOpacity (opacity);
+        g.fillRect (area);
+    }
+} // namespace
+
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r)
 {
     juce::Graphics::ScopedSaveState state (g);
@@ -87,8 +127,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
     g.fillRect (area);
 
     // Anchoring the grain at a multiple of the position shows each panel a different stretch of metal.
-    g.setTiledImageFill (noiseTexture(), 7 * (int) area.getX(), 3 * (int) area.getY(), 0.45f);
-    g.fillRect (area);
+    fillWithGrain (g, area, { 7 * (int) area.getX(), 3 * (int) area.getY() }, 0.45f);
 
     juce::ColourGradient sheen (withAlphaByte (white, 0), area.getTopLeft(),
                                 withAlphaByte (white, 0), area.getBottomRight(), false);

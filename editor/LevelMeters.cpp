@@ -84,7 +84,19 @@ void LevelMeters::setLevels (float inputPeak, float outputPeak, float gainReduct
     input.update (gainToDb (inputPeak));
     output.update (gainToDb (outputPeak));
     grLevel = std::max (grLevel - grFallPerTick, gainReductionDb);
-    repaint();
+
+    if (const auto fills = visibleFills(); fills != shownFills)
+    {
+        shownFills = fills;
+        repaint();
+    }
+}
+
+std::array<float, 5> LevelMeters::visibleFills() const noexcept
+{
+    const auto level = [] (float db) { return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f); };
+    return { level (input.levelDb), level (input.holdDb), level (output.levelDb), level (output.holdDb),
+             juce::jlimit (0.0f, 1.0f, grLevel / 24.0f) };
 }
 
 void LevelMeters::paint (juce::Graphics& g)

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
+
 namespace tamberlo
 {
 
@@ -14,7 +16,8 @@ public:
 
     LevelMeters() = default;
 
-    /** Called on every editor tick with the largest peaks of the frames drained in it (zeros when none came). */
+    /** Called on every editor tick with the largest peaks of the frames drained in it (zeros when none came);
+        repaints only when a bar or a peak hold moved within the range the meters show. */
     void setLevels (float inputPeak, float outputPeak, float gainReductionDb);
 
     float getInputLevelDb() const noexcept { return input.levelDb; }
@@ -35,8 +38,12 @@ private:
         void update (float newDb) noexcept;
     };
 
+    /** How full each bar and hold mark is drawn, 0...1: what a repaint would change. */
+    std::array<float, 5> visibleFills() const noexcept;
+
     Ballistics input, output;
     float grLevel = 0.0f;
+    std::array<float, 5> shownFills {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeters)
 };

@@ -351,11 +351,11 @@ void MainPanel::refresh()
     drainDisplayFrames();
     drainHitEvents();
 
-    waveform.repaint();
+    // Each display repaints only what changed; profiles learned or cleared show up without an event.
+    waveform.tick();
     velocityCurve.tick();
     hitInfo.tick();
-    // Profiles learned or cleared meanwhile show up without an event.
-    matchDisplay.repaint();
+    matchDisplay.tick();
 
     updateLearnButtons();
     updateStatusLine();

@@ -36,6 +36,24 @@ void MatchDisplay::showHit (const HitEvent& event)
     repaint();
 }
 
+void MatchDisplay::tick()
+{
+    decltype (shownProfiles) profiles;
+    for (size_t i = 0; i < (size_t) numBands; ++i)
+    {
+        profiles[i] = processor.publishedTarget.mean[i].load();
+        profiles[(size_t) numBands + i] = processor.publishedBleed.mean[i].load();
+    }
+    profiles[2 * numBands] = (float) processor.publishedTarget.count.load();
+    profiles[2 * numBands + 1] = (float) processor.publishedBleed.count.load();
+
+    if (profiles != shownProfiles)
+    {
+        shownProfiles = profiles;
+        repaint();
+    }
+}
+
 juce::Rectangle<float> MatchDisplay::getPlotArea() const noexcept
 {
     const auto h = std::max ((float) getHeight() - 12.0f, 0.0f);

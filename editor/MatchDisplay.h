@@ -18,6 +18,8 @@ public:
     explicit MatchDisplay (TamberloProcessor& processor);
 
     void showHit (const HitEvent& event);
+    /** Once per editor tick: repaints when the published profiles changed since the last look. */
+    void tick();
 
     juce::Rectangle<float> getPlotArea() const noexcept;
     /** Whole-pixel position of a frequency on the engine's logarithmic band layout. */
@@ -30,6 +32,7 @@ private:
     TamberloProcessor& processor;
     HitEvent lastHit;
     bool hasHit = false;
+    std::array<float, 2 * numBands + 2> shownProfiles {}; // both means and both counts, as last repainted
     CachedLayer screen; // repainted every tick; the glass only changes with the size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)

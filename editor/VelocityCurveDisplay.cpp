@@ -28,12 +28,23 @@ void VelocityCurveDisplay::showHit (float levelDb, int velocity)
     repaint();
 }
 
+std::array<float, 6> VelocityCurveDisplay::currentSettings() const noexcept
+{
+    return { value (inLow), value (inHigh), value (velMin), value (velMax), value (velCurve), value (threshold) };
+}
+
 void VelocityCurveDisplay::tick()
 {
+    const auto alpha = getMarkerAlpha();
     if (age < 1000)
         ++age;
 
-    repaint();
+    const auto settings = currentSettings();
+    if (getMarkerAlpha() != alpha || settings != shownSettings)
+    {
+        shownSettings = settings;
+        repaint();
+    }
 }
 
 juce::uint8 VelocityCurveDisplay::getMarkerAlpha() const noexcept

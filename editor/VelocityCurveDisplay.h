@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 namespace tamberlo
 {
 
@@ -17,7 +19,8 @@ public:
     explicit VelocityCurveDisplay (juce::AudioProcessorValueTreeState& state);
 
     void showHit (float levelDb, int velocity);
-    /** Ages the marker; called on every editor tick. */
+    /** Ages the marker; called on every editor tick. Repaints while the marker fades or after a setting
+        the curve shows changed. */
     void tick();
 
     /** Alpha byte of the last-hit marker: 0 once it has faded or when no note was sent. */
@@ -30,6 +33,7 @@ public:
 
 private:
     float value (std::atomic<float>* parameter) const noexcept { return parameter != nullptr ? parameter->load() : 0.0f; }
+    std::array<float, 6> currentSettings() const noexcept;
 
     std::atomic<float>* inLow;
     std::atomic<float>* inHigh;
@@ -41,6 +45,7 @@ private:
     float lastLevelDb = -100.0f;
     int lastVelocity = 0;
     int age = 1000;
+    std::array<float, 6> shownSettings {};
     CachedLayer screen; // repainted every tick; the glass only changes with the size
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VelocityCurveDisplay)

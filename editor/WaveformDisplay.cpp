@@ -5,102 +5,166 @@
 #include "processor/TamberloProcessor.h"
 
 #include <cmath>
-#include <cstring>
-#include <limits>
 
 namespace tamberlo
 {
 
 namespace
 {
-    constexpr int64_t historyMask = WaveformDisplay::historySize - 1;
     constexpr float minDb = -60.0f;
     constexpr float laneHeight = 14.0f;
+
+    // How far the scrolling things reach from the x they are placed at (logical pixels): a marker's badge
+    // to the left, its match percentage to the right, and a grid time's label both ways.
+    constexpr float markerReachLeft = 14.0f, markerReachRight = 40.0f, labelReach = 26.0f;
+    // Markers within this distance of the plot are drawn; further out they vanish.
+    constexpr float markerMargin = 20.0f;
+    constexpr int maxGrowingPasses = 4;
 
     juce::Font plainFont (float height) { return juce::Font (juce::FontOptions (height)); }
     juce::Font boldPlainFont (float height) { return juce::Font (juce::FontOptions (height, juce::Font::bold)); }
 
-    /** The dashes of a horizontal or vertical dashed line with butt ends: the rectangles a dashed stroke
-        would give, without building and flattening a stroke path. */
-    template <typename FillRect>
-    void forEachDash (juce::Line<float> line, float dash, float gap, float thickness, FillRect&& fillRect)
+    /** The dashes of a horizontal or vertical dashed line with butt ends, as rectangles filled together:
+        what a dashed stroke gives, without an edge table per dash. */
+    void fillDashes (juce::Graphics& g, juce::Line<float> line, float dash, float gap, float thickness)
     {
         const bool vertical = juce::exactlyEqual (line.getStartX(), line.getEndX());
         const auto start = vertical ? line.getStartY() : line.getStartX();
         const auto end = vertical ? line.getEndY() : line.getEndX();
+        juce::RectangleList<float> dashes;
 
         for (auto p = start; p < end; p += dash + gap)
         {
             const auto length = std::min (dash, end - p);
-            fillRect (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
-                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
+            dashes.addWithoutMerging (vertical ? juce::Rectangle<float> (line.getStartX() - thickness / 2.0f, p, thickness, length)
+                                               : juce::Rectangle<float> (p, line.getStartY() - thickness / 2.0f, length, thickness));
+        }
+
+        g.fillRectList (dashes);
+    }
+
+    void paintLegend (juce::Graphics& g, juce::Rectangle<float> plot)
+    {
+        struct Item { const char* text; juce::Colour colour; float width; };
+        const Item items[] = { { "INPUT", Palette::slate, 62.0f }, { "OUTPUT", Palette::teal, 68.0f },
+                               { "DETECT", Palette::yellow, 66.0f }, { "THRESH", Palette::orange, 66.0f },
+                               { "GR", Palette::red, 34.0f } };
+
+        juce::Rectangle<float> strip (plot.getRight() - 300.0f, 4.0f, 296.0f, 14.0f);
+        g.setFont (boldPlainFont (10.0f));
+
+        for (const auto& item : items)
+        {
+            const auto area = strip.removeFromLeft (item.width);
+            const auto iw = area.getWidth();
+            const auto swatch = std::min (iw, 10.0f);
+
+            g.setColour (item.colour);
+            g.fillRoundedRectangle (area.getX() + (swatch - 10.0f) / 2.0f, strip.getY() + 5.0f, 10.0f, 4.0f, 2.0f);
+            g.setColour (Palette::textDim);
+            g.drawText (item.text, juce::Rectangle<float> (area.getX() + swatch + 4.0f, strip.getY(),
+                                                          std::max (iw - swatch - 4.0f, 0.0f), 14.0f),
+                        juce::Justification::centredLeft, true);
         }
     }
 
-    // What a cached sprite shows, in the top byte of its key.
-    enum SpriteKind : uint64_t { noteBadge = 1, rejectionCross, rejectionDashes, matchLabel, thresholdBadge,
-                                 timeLabel, laneLabel, legend, frozenLabel };
-
-    /** A sprite drawn in a colour with a small number (a velocity, a percentage, a length). */
-    uint64_t spriteKey (SpriteKind kind, juce::Colour colour, int64_t value)
+    /** What lies over the picture and never moves: legend, freeze label, border and glass. */
+    CachedLayer::Draw overlayDrawing (const WaveformDisplay& display, bool frozen)
     {
-        const auto packed = (uint64_t) juce::jlimit ((int64_t) 0, (int64_t) 0xFFFFFF, value);
-        return (uint64_t) kind << 56 | (uint64_t) colour.getARGB() << 24 | packed;
-    }
+        return [&display, frozen] (juce::Graphics& g, juce::Rectangle<float> area)
+        {
+            const auto plot = display.getPlotArea();
+            paintLegend (g, plot);
 
-    /** A sprite that shows a number of any size in a fixed colour (a grid time after hours of playing). */
-    uint64_t numberKey (SpriteKind kind, int64_t value)
-    {
-        return (uint64_t) kind << 56 | ((uint64_t) value & 0x00FFFFFFFFFFFFFFu);
+            if (frozen)
+            {
+                g.setColour (Palette::violet);
+                g.setFont (boldPlainFont (11.0f));
+                g.drawText ("FROZEN", juce::Rectangle<float> (plot.getX() + 4.0f, 4.0f, 80.0f, 14.0f),
+                            juce::Justification::centredLeft, false);
+            }
+
+            g.setColour (Palette::outline);
+            g.drawRect (area, 1.0f);
+            drawGlassOverlay (g, area, 6.0f);
+        };
     }
 }
 
+//==============================================================================
+WaveformDisplay::TimeAxis::TimeAxis (const WaveformDisplay& display, float scaleToUse)
+    : sampleRate (displaySampleRate (display.processor)),
+      spanSamples (display.timeSpanSeconds * sampleRate),
+      samplesPerFrame (displaySamplesPerFrame (display.processor)),
+      scale (scaleToUse),
+      plot (display.getPlotArea())
+{
+    samplesPerColumn = spanSamples / std::max (1.0, (double) plot.getWidth());
+    samplesPerPixel = samplesPerColumn / scale;
+
+    // The newest frame's end, down to whole device pixels: the rest shows once it makes a pixel.
+    const auto newest = (double) (display.history.getLastFrameIndex() + 1) * samplesPerFrame;
+    step = (int64_t) std::floor (newest / samplesPerPixel);
+    now = (double) step * samplesPerPixel;
+}
+
+int64_t WaveformDisplay::TimeAxis::columnAt (double deviceXPosition) const noexcept
+{
+    return (int64_t) std::floor ((deviceXPosition - (double) plot.getRight() * scale + (double) step) / scale);
+}
+
+bool WaveformDisplay::PictureKey::operator== (const PictureKey& o) const noexcept
+{
+    return width == o.width && height == o.height && juce::exactlyEqual (scale, o.scale)
+        && juce::exactlyEqual (spanSamples, o.spanSamples) && samplesPerFrame == o.samplesPerFrame
+        && gateEnabled == o.gateEnabled && discontinuities == o.discontinuities;
+}
+
+bool WaveformDisplay::Shown::operator== (const Shown& o) const noexcept
+{
+    return lastFrameIndex == o.lastFrameIndex && hitsAdded == o.hitsAdded && discontinuities == o.discontinuities
+        && juce::exactlyEqual (threshold, o.threshold) && gateEnabled == o.gateEnabled && frozen == o.frozen
+        && juce::exactlyEqual (timeSpanSeconds, o.timeSpanSeconds);
+}
+
+//==============================================================================
 WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
     : processor (p),
       thresholdParam (p.parameters.getParameter (keyOf (ParamId::threshold))),
       thresholdValue (p.parameters.getRawParameterValue (keyOf (ParamId::threshold))),
       gateEnableValue (p.parameters.getRawParameterValue (keyOf (ParamId::gateEnable))),
-      history ((size_t) historySize),
-      screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
-      {
-          drawScreen (g, area, 6.0f);
-          paintLevelGrid (g, getPlotArea()); // fixed for a size, so cached with the screen
-      }),
-      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 6.0f); })
+      overlay (overlayDrawing (*this, false)),
+      frozenOverlay (overlayDrawing (*this, true))
 {
     setOpaque (true);
 }
 
-//==============================================================================
 void WaveformDisplay::addFrame (const DisplayFrame& frame)
 {
-    if (frozen)
-        return;
-
-    if (frame.frameIndex < lastFrameIndex)
-    {
-        std::fill (history.begin(), history.end(), DisplayFrame {});
-        hits.clear();
-    }
-
-    history[(size_t) (frame.frameIndex & historyMask)] = frame;
-    lastFrameIndex = frame.frameIndex;
+    if (! frozen)
+        history.addFrame (frame);
 }
 
 void WaveformDisplay::addHit (const HitEvent& event)
 {
-    if (frozen)
-        return;
-
-    hits.push_back (event);
-    while (hits.size() > maxHits)
-        hits.pop_front();
+    if (! frozen)
+        history.addHit (event);
 }
 
-const DisplayFrame* WaveformDisplay::findFrame (int64_t frameIndex) const noexcept
+WaveformDisplay::Shown WaveformDisplay::whatIsShown() const noexcept
 {
-    const auto& slot = history[(size_t) (frameIndex & historyMask)];
-    return slot.frameIndex == frameIndex ? &slot : nullptr;
+    return { history.getLastFrameIndex(), history.getHitsAdded(), history.getDiscontinuities(),
+             currentThreshold(), isGateEnabled(), frozen, timeSpanSeconds };
+}
+
+void WaveformDisplay::tick()
+{
+    // The repaint asked for here shows at least this state, whenever the window gets to paint.
+    if (const auto now = whatIsShown(); ! (now == shown))
+    {
+        shown = now;
+        repaint();
+    }
 }
 
 //==============================================================================
@@ -153,59 +217,170 @@ bool WaveformDisplay::isOverThresholdLine (juce::Point<float> p) const noexcept
 }
 
 //==============================================================================
-// Everything that scrolls or changes with the data is composed in one layer on a copy of the cached
-// screen and blitted once; the texts that move or change follow through the graphics context.
 void WaveformDisplay::paint (juce::Graphics& g)
 {
-    const auto sampleRate = displaySampleRate (processor);
-    const auto samplesPerFrame = displaySamplesPerFrame (processor);
-    const auto threshold = currentThreshold();
-    const auto plot = getPlotArea();
-    const auto lane = getLaneArea();
-    const TimeAxis axis { sampleRate, (double) (lastFrameIndex + 1) * samplesPerFrame,
-                          timeSpanSeconds * sampleRate, plot };
+    if (getWidth() <= 0 || getHeight() <= 0)
+        return;
+
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-
-    layer.begin (getLocalBounds(), scale, screen.getImage (getLocalBounds(), scale));
-    paintTimeGrid (axis, lane);
-    aggregate (samplesPerFrame, axis);
-    paintTraces (plot);
-
-    if (thresholdValue != nullptr)
-        paintThreshold (plot, threshold);
-
-    paintGateLane (plot, lane);
-    paintHits (axis);
-    paintLegend (plot);
-
-    if (frozen)
     {
-        layer.drawImage (sprites.get (spriteKey (frozenLabel, Palette::violet, 0), { 80.0f, 14.0f }, scale, [] (juce::Graphics& sprite)
-        {
-            sprite.setColour (Palette::violet);
-            sprite.setFont (boldPlainFont (11.0f));
-            sprite.drawText ("FROZEN", juce::Rectangle<float> (80.0f, 14.0f), juce::Justification::centredLeft, false);
-        }), { plot.getX() + 4.0f, 4.0f });
+        // Hits older than the span plus a second can never show again.
+        const TimeAxis axis (*this, scale);
+        history.dropHitsBefore ((double) (history.getLastFrameIndex() + 1) * axis.samplesPerFrame
+                                - axis.spanSamples - axis.sampleRate);
     }
 
-    // The outline as drawRect draws it, then the glass over everything: the display has no children.
-    const auto bounds = getLocalBounds().toFloat();
-    for (const auto& edge : { bounds.withHeight (1.0f), bounds.withTop (bounds.getBottom() - 1.0f),
-                              bounds.reduced (0.0f, 1.0f).withWidth (1.0f), bounds.reduced (0.0f, 1.0f).withLeft (bounds.getRight() - 1.0f) })
-        layer.fillRect (edge, Palette::outline);
+    updatePicture (scale);
+    shown = whatIsShown();
 
-    if (glass.getImage (getLocalBounds(), scale).isValid())
-        for (const auto& piece : glass.getPieces())
-            layer.drawImage (piece.image, piece.area.getPosition().toFloat() / scale);
+    {
+        // The picture is at the device resolution already: a plain blit on whole device pixels.
+        juce::Graphics::ScopedSaveState saved (g);
+        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale));
+    }
 
-    layer.paint (g);
+    if (thresholdValue != nullptr)
+        paintThreshold (g);
+
+    (frozen ? frozenOverlay : overlay).paint (g, getLocalBounds());
 }
 
-void WaveformDisplay::paintOverChildren (juce::Graphics&)
+void WaveformDisplay::updatePicture (float scale)
 {
-    // The glass is composed last into the picture that paint blits: nothing is drawn between the two.
+    const TimeAxis axis (*this, scale);
+    const PictureKey key { (int) std::ceil ((float) getWidth() * scale), (int) std::ceil ((float) getHeight() * scale),
+                           scale, axis.spanSamples, axis.samplesPerFrame, isGateEnabled(),
+                           history.getDiscontinuities() };
+    const auto shift = axis.step - picture.step;
+
+    if (! picture.valid || ! (key == picture.key) || shift < 0 || shift >= key.width)
+    {
+        drawWholePicture (axis, key);
+        return;
+    }
+
+    const auto& hits = history.getHits();
+    const auto newHits = (size_t) std::min ((uint64_t) hits.size(), history.getHitsAdded() - picture.hitsAdded);
+    const auto newFrames = history.getLastFrameIndex() != picture.lastFrameIndex;
+    const auto width = key.width;
+    juce::SparseSet<int> changed;
+
+    if (shift > 0)
+    {
+        picture.image.moveImageSection (0, 0, (int) shift, 0, width - (int) shift, key.height);
+
+        // Near the plot's left edge markers and grid times vanish, and at its right edge grid times
+        // appear with labels reaching back: both margins are drawn again.
+        changed.addRange ({ 0, (int) std::ceil ((axis.plot.getX() + markerReachRight) * scale) });
+        changed.addRange ({ (int) std::floor ((axis.plot.getRight() - labelReach) * scale) - (int) shift - 1, width });
+    }
+
+    if (newFrames)
+    {
+        // The first column that took new frames moves the segments on both sides of its neighbour
+        // and that neighbour's mitred joint (at most 3 thicknesses long).
+        const auto firstNew = (int64_t) std::floor ((double) (picture.lastFrameIndex + 1) * axis.samplesPerFrame
+                                                    / axis.samplesPerColumn);
+        changed.addRange ({ (int) std::floor (axis.columnDeviceX (firstNew - 2) - 5.0 * scale), width });
+    }
+
+    for (auto i = hits.size() - newHits; i < hits.size(); ++i)
+        changed.addRange (hitExtent (axis, hits[i]));
+
+    // A marker or label that straddles the edge of what is drawn again is drawn whole, so that its pixels
+    // always come from one drawing. Growing one band can reach the next marker, hence the repeats; markers
+    // packed closer than their width would grow it over the whole picture, so they stop after a few, and
+    // a marker cut there differs from a whole one by antialiasing only.
+    for (int pass = 0, grown = 1; grown != 0 && pass < maxGrowingPasses; ++pass)
+    {
+        grown = 0;
+        const auto wholeOf = [&] (juce::Range<int> extent)
+        {
+            if (changed.overlapsRange (extent) && ! changed.containsRange (extent))
+            {
+                changed.addRange (extent);
+                grown = 1;
+            }
+        };
+
+        for (const auto& hit : hits)
+            wholeOf (hitExtent (axis, hit));
+        forEachGridTime (axis, [&] (double, double deviceX)
+        {
+            wholeOf ({ (int) std::floor (deviceX - labelReach * scale) - 1, (int) std::ceil (deviceX + labelReach * scale) + 1 });
+        });
+    }
+
+    for (int i = 0; i < changed.getNumRanges(); ++i)
+        if (const auto range = changed.getRange (i).getIntersectionWith ({ 0, width }); ! range.isEmpty())
+            drawColumns (axis, range);
+
+    picture.step = axis.step;
+    picture.lastFrameIndex = history.getLastFrameIndex();
+    picture.hitsAdded = history.getHitsAdded();
 }
 
+void WaveformDisplay::drawWholePicture (const TimeAxis& axis, const PictureKey& key)
+{
+    if (key.width != picture.key.width || key.height != picture.key.height || ! juce::exactlyEqual (key.scale, picture.key.scale)
+        || ! picture.image.isValid())
+    {
+        picture.image = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
+        picture.background = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
+
+        juce::Graphics g (picture.background);
+        g.addTransform (juce::AffineTransform::scale (key.scale));
+        drawScreen (g, getLocalBounds().toFloat(), 6.0f);
+        paintLevelGrid (g, axis.plot);
+    }
+
+    picture.key = key;
+    drawColumns (axis, { 0, key.width });
+    picture.step = axis.step;
+    picture.lastFrameIndex = history.getLastFrameIndex();
+    picture.hitsAdded = history.getHitsAdded();
+    picture.valid = true;
+}
+
+juce::Range<int> WaveformDisplay::hitExtent (const TimeAxis& axis, const HitEvent& hit) const
+{
+    const auto x = axis.deviceX ((double) hit.time);
+    return { (int) std::floor (x - markerReachLeft * axis.scale) - 1, (int) std::ceil (x + markerReachRight * axis.scale) + 1 };
+}
+
+void WaveformDisplay::drawColumns (const TimeAxis& axis, juce::Range<int> deviceColumns)
+{
+    juce::Graphics g (picture.image);
+    g.reduceClipRegion (deviceColumns.getStart(), 0, deviceColumns.getLength(), picture.image.getHeight());
+    g.drawImageAt (picture.background, 0, 0);
+
+    const juce::Range<float> xs ((float) deviceColumns.getStart() / axis.scale, (float) deviceColumns.getEnd() / axis.scale);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.addTransform (juce::AffineTransform::scale (axis.scale));
+        drawTimeGrid (g, axis, xs);
+
+        // The columns whose segments reach the band, a mitred joint included, and only those by the plot.
+        const auto plot = axis.plot;
+        const auto reach = 5.0 * axis.scale;
+        const auto first = std::max (axis.columnAt ((double) deviceColumns.getStart() - reach) - 2,
+                                     axis.columnAt ((double) plot.getX() * axis.scale) - 1);
+        const auto last = std::min (axis.columnAt ((double) deviceColumns.getEnd() + reach) + 2,
+                                    axis.columnAt ((double) plot.getRight() * axis.scale) + 1);
+
+        columns.resize ((size_t) std::max ((int64_t) 0, last - first + 1));
+        history.getColumns (first, axis.samplesPerColumn, axis.samplesPerFrame, columns);
+
+        if (! columns.empty())
+            drawTraces (g, axis, first);
+        drawGateLane (g, axis, first);
+    }
+
+    drawHitMarkers (g, axis, xs);
+}
+
+//==============================================================================
 void WaveformDisplay::paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> plot) const
 {
     g.setFont (plainFont (10.0f));
@@ -230,256 +405,219 @@ void WaveformDisplay::paintLevelGrid (juce::Graphics& g, juce::Rectangle<float> 
 template <typename Visit>
 void WaveformDisplay::forEachGridTime (const TimeAxis& axis, Visit&& visit) const
 {
-    const auto span = timeSpanSeconds;
-    const double step = span > 5.0 ? 1.0 : (span > 1.5 ? 0.5 : 0.25);
+    const double step = timeSpanSeconds > 5.0 ? 1.0 : (timeSpanSeconds > 1.5 ? 0.5 : 0.25);
     const auto start = (axis.now - axis.spanSamples) / axis.sampleRate;
 
-    // Grid times count from the engine's last reset, so the labels scroll with the signal.
-    for (auto t = std::ceil (start / step) * step; t * axis.sampleRate <= axis.now; t += step)
-        visit (t, axis.toX (t * axis.sampleRate));
+    // Grid times count from the engine's last reset, so the labels scroll with the signal. Counted in
+    // whole steps, so a time lands on the same pixel whichever paint draws it.
+    for (auto i = (int64_t) std::ceil (start / step); (double) i * step * axis.sampleRate <= axis.now; ++i)
+        visit ((double) i * step, std::floor (axis.deviceX ((double) i * step * axis.sampleRate)));
 }
 
-void WaveformDisplay::paintTimeGrid (const TimeAxis& axis, juce::Rectangle<float> lane)
+void WaveformDisplay::drawTimeGrid (juce::Graphics& g, const TimeAxis& axis, juce::Range<float> xs) const
 {
     const auto plot = axis.plot;
-    const auto lineColour = Palette::grid.withAlpha (0.6f);
-    const auto labelColour = Palette::textDim.withAlpha (0.7f);
+    const auto lane = getLaneArea();
+    g.setFont (labelFont);
 
-    forEachGridTime (axis, [&] (double t, float x)
+    forEachGridTime (axis, [&] (double t, double deviceX)
     {
+        const auto x = (float) (deviceX / axis.scale);
+        if (x + labelReach < xs.getStart() || x - labelReach > xs.getEnd())
+            return;
+
         // The lines cross the plot and the lane.
         if (lane.getBottom() > plot.getY())
-            layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, lane.getBottom() - plot.getY() }, lineColour);
-
-        const auto text = juce::String (t, 2) + "s";
-        const auto key = numberKey (timeLabel, std::llround (t * 100.0));
-        layer.drawImage (sprites.get (key, { 50.0f, 14.0f }, layer.getScale(), [&] (juce::Graphics& sprite)
         {
-            sprite.setColour (labelColour);
-            sprite.setFont (plainFont (10.0f));
-            sprite.drawText (text, juce::Rectangle<float> (50.0f, 14.0f), juce::Justification::centred, true);
-        }), { (float) ((int) x - 25), (float) ((int) lane.getBottom() + 2) });
+            g.setColour (Palette::grid.withAlpha (0.6f));
+            g.fillRect (x, plot.getY(), 1.0f, lane.getBottom() - plot.getY());
+        }
+
+        g.setColour (Palette::textDim.withAlpha (0.7f));
+        g.drawText (juce::String (t, 2) + "s", juce::Rectangle<float> (x - 25.0f, (float) ((int) lane.getBottom() + 2), 50.0f, 14.0f),
+                    juce::Justification::centred, true);
     });
 }
 
-void WaveformDisplay::aggregate (int samplesPerFrame, const TimeAxis& axis)
-{
-    const auto count = std::max (1, (int) axis.plot.getWidth());
-    columns.input.assign ((size_t) count, 0.0f);
-    columns.output.assign ((size_t) count, 0.0f);
-    columns.detection.assign ((size_t) count, 0.0f);
-    columns.threshold.assign ((size_t) count, -100.0f);
-    columns.gate.assign ((size_t) count, 1.0f);
-    columns.gainReduction.assign ((size_t) count, 0.0f);
-    columns.hasData.assign ((size_t) count, false);
-
-    const auto framesVisible = axis.spanSamples / samplesPerFrame;
-    const auto framesPerColumn = framesVisible / count;
-    const auto base = (int64_t) std::floor ((double) lastFrameIndex - framesVisible + 1.0);
-
-    // Frames older than the ring cannot be stored any more, whatever span was asked for.
-    const auto first = std::max ({ base, lastFrameIndex - (int64_t) historySize + 1, (int64_t) 0 });
-
-    for (auto n = first; n <= lastFrameIndex; ++n)
-    {
-        const auto* frame = findFrame (n);
-        if (frame == nullptr)
-            continue;
-
-        const auto k = (size_t) juce::jlimit (0, count - 1, (int) ((double) (n - base) / framesPerColumn));
-        columns.input[k] = std::max (columns.input[k], frame->inputPeak);
-        columns.detection[k] = std::max (columns.detection[k], frame->detectionPeak);
-        columns.output[k] = std::max (columns.output[k], frame->outputPeak);
-        columns.threshold[k] = frame->thresholdDb;
-        columns.gate[k] = columns.hasData[k] ? std::min (columns.gate[k], frame->gateGainMean) : frame->gateGainMean;
-        columns.gainReduction[k] = std::max (columns.gainReduction[k], frame->gainReductionPeakDb);
-        columns.hasData[k] = true;
-    }
-}
-
-void WaveformDisplay::paintTraces (juce::Rectangle<float> plot)
-{
-    const auto count = columns.input.size();
-    const auto bottom = plot.getBottom();
-    layer.clipTo (plot.getSmallestIntegerContainer());
-
-    const auto traceOf = [&] (const std::vector<float>& values, float missing, auto toY) -> const std::vector<float>&
-    {
-        columns.y.resize (count);
-        for (size_t i = 0; i < count; ++i)
-            columns.y[i] = columns.hasData[i] ? toY (values[i]) : missing;
-        return columns.y;
-    };
-    const auto levelY = [this] (float gain) { return dbToY (gainToDb (gain)); };
-    const auto gap = std::numeric_limits<float>::quiet_NaN();
-
-    layer.fillToBaseline (traceOf (columns.input, bottom, levelY), plot.getX(), plot.getRight(), bottom, true,
-                           Palette::slate.withAlpha (0.45f));
-    layer.fillToBaseline (traceOf (columns.output, bottom, levelY), plot.getX(), plot.getRight(), bottom, true,
-                           juce::ColourGradient::vertical (Palette::teal.withAlpha (0.55f), plot.getY(),
-                                                           Palette::teal.withAlpha (0.12f), bottom));
-
-    // Lines break where frames are missing instead of bridging the gap.
-    layer.strokeTrace (traceOf (columns.detection, gap, levelY), plot.getX(), 1.2f, Palette::yellow.withAlpha (0.85f));
-    layer.strokeTrace (traceOf (columns.threshold, gap, [this] (float db) { return dbToY (db); }), plot.getX(), 1.0f,
-                        Palette::orange.withAlpha (0.8f));
-
-    // Gain reduction hangs from the top: 24 dB fills the top 30 % of the plot; an empty column counts as 0.
-    const auto reductionY = [plot] (float db) { return plot.getY() + plot.getHeight() * juce::jlimit (0.0f, 1.0f, db / 24.0f) * 0.3f; };
-    layer.fillToBaseline (traceOf (columns.gainReduction, plot.getY(), reductionY), plot.getX(), plot.getRight(),
-                           plot.getY(), false, Palette::red.withAlpha (0.35f));
-
-    layer.resetClip();
-}
-
-void WaveformDisplay::paintThreshold (juce::Rectangle<float> plot, float threshold)
-{
-    const auto y = dbToY (threshold);
-    const auto lineColour = Palette::orange.withAlpha (hoveringThreshold || draggingThreshold ? 1.0f : 0.85f);
-    forEachDash ({ plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f,
-                 [&] (juce::Rectangle<float> dash) { layer.fillRect (dash, lineColour); });
-
-    // The badge shows the parameter's own value even when the line sits clamped at an edge.
-    const auto text = "THR " + juce::String (threshold, 1) + " dB";
-    const juce::Rectangle<float> badge (92.0f, 15.0f);
-    uint32_t thresholdBits;
-    std::memcpy (&thresholdBits, &threshold, sizeof (thresholdBits)); // the text follows the value exactly
-    const auto key = numberKey (thresholdBadge, thresholdBits);
-    layer.drawImage (sprites.get (key, { badge.getWidth(), badge.getHeight() }, layer.getScale(), [&] (juce::Graphics& sprite)
-    {
-        sprite.setColour (Palette::orange.withAlpha (0.9f));
-        sprite.fillRoundedRectangle (badge, 3.0f);
-        sprite.setColour (Palette::background);
-        sprite.setFont (boldPlainFont (10.5f));
-        sprite.drawText (text, badge, juce::Justification::centred, true);
-    }), { plot.getX() + 4.0f, y - 18.0f });
-}
-
-void WaveformDisplay::paintGateLane (juce::Rectangle<float> plot, juce::Rectangle<float> lane)
-{
-    layer.fillRect (lane, Palette::panel);
-
-    if (isGateEnabled())
-    {
-        // An open gate (gain 1) fills the lane, a closed one leaves it empty, and so does a missing frame.
-        columns.y.resize (columns.gate.size());
-        for (size_t i = 0; i < columns.gate.size(); ++i)
-            columns.y[i] = lane.getBottom() - (columns.hasData[i] ? columns.gate[i] : 0.0f) * laneHeight;
-
-        layer.fillToBaseline (columns.y, plot.getX(), plot.getRight(), lane.getBottom(), true,
-                              Palette::teal.withAlpha ((juce::uint8) 0x80));
-    }
-
-    const auto enabled = isGateEnabled();
-    layer.drawImage (sprites.get (spriteKey (laneLabel, Palette::textDim, enabled ? 1 : 0), { 31.0f, 14.0f }, layer.getScale(),
-                                  [enabled] (juce::Graphics& sprite)
-    {
-        sprite.setColour (Palette::textDim);
-        sprite.setFont (boldPlainFont (9.5f));
-        sprite.drawText (enabled ? "GATE" : "GATE OFF", juce::Rectangle<float> (31.0f, 14.0f), juce::Justification::centredRight, true);
-    }), { 0.0f, (float) (int) lane.getY() });
-}
-
-void WaveformDisplay::paintHits (const TimeAxis& axis)
+void WaveformDisplay::drawTraces (juce::Graphics& g, const TimeAxis& axis, int64_t firstColumn) const
 {
     const auto plot = axis.plot;
-    const auto oldest = axis.now - axis.spanSamples - axis.sampleRate;
-    const auto scale = layer.getScale();
-    const auto dashLength = plot.getBottom() - (plot.getY() + 14.0f);
+    const auto bottom = plot.getBottom();
 
-    while (! hits.empty() && (double) hits.front().time < oldest)
-        hits.pop_front();
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (plot.getSmallestIntegerContainer());
 
-    for (const auto& hit : hits)
+    const auto dbY = [plot] (float db) { return plot.getY() + plot.getHeight() * -juce::jlimit (minDb, 0.0f, db) / -minDb; };
+    const auto levelY = [dbY] (float gain) { return dbY (gainToDb (gain)); };
+    const auto xOf = [&] (size_t i) { return (float) (axis.columnDeviceX (firstColumn + (int64_t) i) / axis.scale); };
+
+    /** A filled shape between a baseline and the columns' values; a column without data lies on the baseline. */
+    const auto area = [&] (float baseline, auto&& yOf)
     {
-        const auto x = axis.toX ((double) hit.time);
-        if (x < plot.getX() - 20.0f || x > plot.getRight() + 20.0f)
+        juce::Path p;
+        p.startNewSubPath (xOf (0), baseline);
+        for (size_t i = 0; i < columns.size(); ++i)
+            p.lineTo (xOf (i), columns[i].hasData ? yOf (columns[i]) : baseline);
+        p.lineTo (xOf (columns.size() - 1), baseline);
+        p.closeSubPath();
+        return p;
+    };
+
+    /** A line through the columns with data; a column without data breaks it instead of bridging the gap. */
+    const auto line = [&] (auto&& yOf)
+    {
+        juce::Path p;
+        bool drawing = false;
+        for (size_t i = 0; i < columns.size(); ++i)
+        {
+            if (! columns[i].hasData)
+            {
+                drawing = false;
+                continue;
+            }
+
+            const juce::Point<float> point (xOf (i), yOf (columns[i]));
+            if (drawing)
+                p.lineTo (point);
+            else
+                p.startNewSubPath (point);
+            drawing = true;
+        }
+        return p;
+    };
+
+    g.setColour (Palette::slate.withAlpha (0.45f));
+    g.fillPath (area (bottom, [&] (const WaveformHistory::Column& c) { return levelY (c.input); }));
+
+    g.setGradientFill (juce::ColourGradient::vertical (Palette::teal.withAlpha (0.55f), plot.getY(),
+                                                       Palette::teal.withAlpha (0.12f), bottom));
+    g.fillPath (area (bottom, [&] (const WaveformHistory::Column& c) { return levelY (c.output); }));
+
+    g.setColour (Palette::yellow.withAlpha (0.85f));
+    g.strokePath (line ([&] (const WaveformHistory::Column& c) { return levelY (c.detection); }),
+                  juce::PathStrokeType (1.2f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    g.setColour (Palette::orange.withAlpha (0.8f));
+    g.strokePath (line ([&] (const WaveformHistory::Column& c) { return dbY (c.threshold); }),
+                  juce::PathStrokeType (1.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::butt));
+
+    // Gain reduction hangs from the top: 24 dB fills the top 30 % of the plot; an empty column counts as 0.
+    g.setColour (Palette::red.withAlpha (0.35f));
+    g.fillPath (area (plot.getY(), [&] (const WaveformHistory::Column& c)
+    {
+        return plot.getY() + plot.getHeight() * juce::jlimit (0.0f, 1.0f, c.gainReduction / 24.0f) * 0.3f;
+    }));
+}
+
+void WaveformDisplay::drawGateLane (juce::Graphics& g, const TimeAxis& axis, int64_t firstColumn) const
+{
+    const auto plot = axis.plot;
+    const auto lane = getLaneArea();
+    g.setColour (Palette::panel);
+    g.fillRect (lane);
+
+    const auto enabled = isGateEnabled();
+    if (enabled && ! columns.empty())
+    {
+        // An open gate (gain 1) fills the lane, a closed one leaves it empty, and so does a missing frame.
+        const auto xOf = [&] (size_t i) { return (float) (axis.columnDeviceX (firstColumn + (int64_t) i) / axis.scale); };
+        juce::Path p;
+        p.startNewSubPath (xOf (0), lane.getBottom());
+        for (size_t i = 0; i < columns.size(); ++i)
+            p.lineTo (xOf (i), lane.getBottom() - (columns[i].hasData ? columns[i].gate : 0.0f) * laneHeight);
+        p.lineTo (xOf (columns.size() - 1), lane.getBottom());
+        p.closeSubPath();
+
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (lane.getSmallestIntegerContainer());
+        g.setColour (Palette::teal.withAlpha ((juce::uint8) 0x80));
+        g.fillPath (p);
+    }
+
+    g.setColour (Palette::textDim);
+    g.setFont (laneFont);
+    g.drawText (enabled ? "GATE" : "GATE OFF", juce::Rectangle<int> (0, (int) lane.getY(), 31, 14),
+                juce::Justification::centredRight, true);
+}
+
+void WaveformDisplay::drawHitMarkers (juce::Graphics& deviceGraphics, const TimeAxis& axis, juce::Range<float> xs) const
+{
+    const auto plot = axis.plot;
+
+    for (const auto& hit : history.getHits())
+    {
+        const auto pixel = std::floor (axis.deviceX ((double) hit.time));
+        const auto x = (float) (pixel / axis.scale);
+        if (x < plot.getX() - markerMargin || x > plot.getRight() + markerMargin
+            || x + markerReachRight < xs.getStart() || x - markerReachLeft > xs.getEnd())
             continue;
 
-        const auto outcome = hit.outcome;
-        const bool isTest = outcome == HitOutcome::testNote;
-
-        if (outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || isTest)
-        {
-            const auto colour = outcome == HitOutcome::learnedTarget ? Palette::violet : velocityColour (hit.velocity);
-            const auto top = plot.getBottom() - (float) hit.velocity / 127.0f * plot.getHeight();
-
-            layer.fillRect ({ (float) (int) x, plot.getY(), 1.0f, plot.getHeight() }, colour.withAlpha ((juce::uint8) 0x59));
-            layer.fillRect ({ x - 1.0f, top, 2.0f, plot.getBottom() - top }, colour.withAlpha ((juce::uint8) 0xE6));
-
-            const auto key = spriteKey (noteBadge, colour, isTest ? 0x1000 : hit.velocity);
-            layer.drawImage (sprites.get (key, { 26.0f, 15.0f }, scale, [&] (juce::Graphics& sprite)
-            {
-                const juce::Rectangle<float> badge (26.0f, 15.0f);
-                sprite.setColour (colour);
-                sprite.fillRoundedRectangle (badge, 3.0f);
-                sprite.setColour (Palette::background);
-                sprite.setFont (boldPlainFont (10.5f));
-                sprite.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
-            }), { x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f });
-            continue;
-        }
-
-        const auto colour = outcome == HitOutcome::learnedBleed ? Palette::violet : Palette::red;
-
-        if (dashLength > 0.0f)
-        {
-            const auto key = spriteKey (rejectionDashes, colour, (int64_t) (dashLength * 16.0f));
-            layer.drawImage (sprites.get (key, { 1.0f, dashLength }, scale, [&] (juce::Graphics& sprite)
-            {
-                sprite.setColour (colour.withAlpha ((juce::uint8) 0x80));
-                forEachDash ({ 0.5f, 0.0f, 0.5f, dashLength }, 3.0f, 3.0f, 1.0f,
-                             [&] (juce::Rectangle<float> dash) { sprite.fillRect (dash); });
-            }), { x - 0.5f, plot.getY() + 14.0f });
-        }
-
-        layer.drawImage (sprites.get (spriteKey (rejectionCross, colour, 0), { 12.0f, 12.0f }, scale, [&] (juce::Graphics& sprite)
-        {
-            sprite.setColour (colour);
-            sprite.drawLine (2.0f, 2.0f, 10.0f, 10.0f, 1.8f);
-            sprite.drawLine (2.0f, 10.0f, 10.0f, 2.0f, 1.8f);
-        }), { x - 6.0f, plot.getY() + 2.0f });
-
-        if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
-        {
-            const auto percent = juce::roundToInt (hit.targetMatch);
-            layer.drawImage (sprites.get (spriteKey (matchLabel, colour, percent), { 34.0f, 12.0f }, scale, [&] (juce::Graphics& sprite)
-            {
-                sprite.setColour (colour);
-                sprite.setFont (plainFont (9.5f));
-                sprite.drawText (juce::String (percent) + "%", juce::Rectangle<float> (34.0f, 12.0f),
-                                 juce::Justification::centredLeft, true);
-            }), { (float) ((int) x + 5), (float) ((int) (plot.getY() + 8.0f) - 6) });
-        }
+        // Drawn about x = 0 and moved by whole device pixels: a marker is the same pixels in every paint.
+        juce::Graphics::ScopedSaveState saved (deviceGraphics);
+        deviceGraphics.addTransform (juce::AffineTransform::scale (axis.scale).translated ((float) pixel, 0.0f));
+        drawHitMarker (deviceGraphics, hit, plot);
     }
 }
 
-void WaveformDisplay::paintLegend (juce::Rectangle<float> plot)
+void WaveformDisplay::drawHitMarker (juce::Graphics& g, const HitEvent& hit, juce::Rectangle<float> plot) const
 {
-    layer.drawImage (sprites.get (spriteKey (legend, Palette::textDim, 0), { 296.0f, 14.0f }, layer.getScale(), [] (juce::Graphics& sprite)
+    constexpr float x = 0.0f;
+    const auto outcome = hit.outcome;
+    const bool isTest = outcome == HitOutcome::testNote;
+
+    if (outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || isTest)
     {
-        struct Item { const char* text; juce::Colour colour; float width; };
-        const Item items[] = { { "INPUT", Palette::slate, 62.0f }, { "OUTPUT", Palette::teal, 68.0f },
-                               { "DETECT", Palette::yellow, 66.0f }, { "THRESH", Palette::orange, 66.0f },
-                               { "GR", Palette::red, 34.0f } };
+        const auto colour = outcome == HitOutcome::learnedTarget ? Palette::violet : velocityColour (hit.velocity);
+        const auto top = plot.getBottom() - (float) hit.velocity / 127.0f * plot.getHeight();
 
-        juce::Rectangle<float> strip (296.0f, 14.0f);
-        sprite.setFont (boldPlainFont (10.0f));
+        g.setColour (colour.withAlpha ((juce::uint8) 0x59));
+        g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
+        g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
+        g.fillRect (x - 1.0f, top, 2.0f, plot.getBottom() - top);
 
-        for (const auto& item : items)
-        {
-            const auto area = strip.removeFromLeft (item.width);
-            const auto iw = area.getWidth();
-            const auto swatch = std::min (iw, 10.0f);
+        const juce::Rectangle<float> badge (x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f, 26.0f, 15.0f);
+        g.setColour (colour);
+        g.fillRoundedRectangle (badge, 3.0f);
+        g.setColour (Palette::background);
+        g.setFont (badgeFont);
+        g.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
+        return;
+    }
 
-            sprite.setColour (item.colour);
-            sprite.fillRoundedRectangle (area.getX() + (swatch - 10.0f) / 2.0f, strip.getY() + 5.0f, 10.0f, 4.0f, 2.0f);
-            sprite.setColour (Palette::textDim);
-            sprite.drawText (item.text, juce::Rectangle<float> (area.getX() + swatch + 4.0f, strip.getY(),
-                                                                std::max (iw - swatch - 4.0f, 0.0f), 14.0f),
-                             juce::Justification::centredLeft, true);
-        }
-    }), { plot.getRight() - 300.0f, 4.0f });
+    const auto colour = outcome == HitOutcome::learnedBleed ? Palette::violet : Palette::red;
+
+    g.setColour (colour.withAlpha ((juce::uint8) 0x80));
+    fillDashes (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
+
+    g.setColour (colour);
+    g.drawLine (x - 4.0f, plot.getY() + 4.0f, x + 4.0f, plot.getY() + 12.0f, 1.8f);
+    g.drawLine (x - 4.0f, plot.getY() + 12.0f, x + 4.0f, plot.getY() + 4.0f, 1.8f);
+
+    if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
+    {
+        g.setFont (matchFont);
+        g.drawText (juce::String (juce::roundToInt (hit.targetMatch)) + "%",
+                    juce::Rectangle<float> (x + 5.0f, (float) ((int) (plot.getY() + 8.0f) - 6), 34.0f, 12.0f),
+                    juce::Justification::centredLeft, true);
+    }
+}
+
+void WaveformDisplay::paintThreshold (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
+    const auto threshold = currentThreshold();
+    const auto y = dbToY (threshold);
+
+    g.setColour (Palette::orange.withAlpha (hoveringThreshold || draggingThreshold ? 1.0f : 0.85f));
+    fillDashes (g, { plot.getX(), y, plot.getRight(), y }, 6.0f, 4.0f, 1.5f);
+
+    // The badge shows the parameter's own value even when the line sits clamped at an edge.
+    const juce::Rectangle<float> badge (plot.getX() + 4.0f, y - 18.0f, 92.0f, 15.0f);
+    g.setColour (Palette::orange.withAlpha (0.9f));
+    g.fillRoundedRectangle (badge, 3.0f);
+    g.setColour (Palette::background);
+    g.setFont (badgeFont);
+    g.drawText ("THR " + juce::String (threshold, 1) + " dB", badge, juce::Justification::centred, true);
 }
 
 //==============================================================================

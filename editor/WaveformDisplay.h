@@ -1,13 +1,10 @@
 #pragma once
 
 #include "CachedLayer.h"
-#include "RasterLayer.h"
-#include "SpriteCache.h"
-#include "engine/Telemetry.h"
+#include "WaveformHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <deque>
 #include <functional>
 #include <vector>
 
@@ -18,25 +15,32 @@ class TamberloProcessor;
 
 /** The scrolling -60...0 dB oscilloscope: input, output, detection and threshold traces, gain reduction,
     gate lane and hit markers, with a draggable threshold line and wheel zoom of the time axis.
-    Fed with the engine's records by the editor's refresh; message thread only. */
+    Fed with the engine's records by the editor's refresh; message thread only.
+
+    Everything that scrolls is kept in a picture at the device resolution. A paint moves that picture by
+    the whole device pixels the new frames account for and draws only the columns that changed; the time
+    axis advances in whole device pixels, so the remainder waits for the next paint and nothing drifts. The
+    threshold line, legend, freeze label and glass are drawn over it on every paint. */
 class WaveformDisplay : public juce::Component,
                         public juce::SettableTooltipClient
 {
 public:
-    static constexpr int historySize = 32768; // > 30 s of frames at any rate, well over the 10 s span
-    static constexpr size_t maxHits = 600;
     static constexpr double minTimeSpan = 0.5, maxTimeSpan = 10.0;
 
     explicit WaveformDisplay (TamberloProcessor& processor);
 
-    /** Stores a frame by its index; a lower index than the last one means the engine restarted. */
+    /** Both are ignored while frozen. */
     void addFrame (const DisplayFrame& frame);
     void addHit (const HitEvent& event);
 
-    /** The stored frame for an index, or nullptr when its slot holds no frame of that index. */
-    const DisplayFrame* findFrame (int64_t frameIndex) const noexcept;
-    int64_t getLastFrameIndex() const noexcept { return lastFrameIndex; }
-    const std::deque<HitEvent>& getHits() const noexcept { return hits; }
+    const WaveformHistory& getHistory() const noexcept { return history; }
+
+    /** Once per editor tick: repaints when anything shown changed since the last paint. */
+    void tick();
+
+    /** Makes the next paint draw the whole picture again, for a change the display cannot see itself
+        (how markers are styled, for instance). */
+    void invalidatePicture() noexcept { picture.valid = false; }
 
     juce::Rectangle<float> getPlotArea() const noexcept;
     juce::Rectangle<float> getLaneArea() const noexcept;
@@ -45,7 +49,6 @@ public:
     bool isOverThresholdLine (juce::Point<float> position) const noexcept;
 
     void paint (juce::Graphics&) override;
-    void paintOverChildren (juce::Graphics&) override;
     void mouseMove (const juce::MouseEvent&) override;
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
@@ -59,58 +62,95 @@ public:
     bool frozen = false;
 
 private:
-    /** The visible time window in samples of the output timeline. */
+    /** The visible time window, advanced in whole device pixels. */
     struct TimeAxis
     {
-        double sampleRate, now, spanSamples;
-        juce::Rectangle<float> plot;
+        TimeAxis (const WaveformDisplay&, float scale);
 
-        float toX (double time) const noexcept
-        {
-            return plot.getRight() - (float) ((now - time) / spanSamples) * plot.getWidth();
-        }
+        double sampleRate, spanSamples, samplesPerColumn, samplesPerPixel;
+        int samplesPerFrame;
+        float scale;
+        juce::Rectangle<float> plot;
+        int64_t step;   // device pixels since the engine's reset at the plot's right edge
+        double now;     // the time at the right edge: the newest frame's end, down to whole device pixels
+
+        double deviceX (double time) const noexcept { return (double) plot.getRight() * scale + time / samplesPerPixel - (double) step; }
+        double columnDeviceX (int64_t column) const noexcept { return deviceX ((double) column * samplesPerColumn); }
+        int64_t columnAt (double deviceXPosition) const noexcept;
     };
 
-    /** Per-pixel-column aggregates of the frames in the visible span; reused between paints. */
-    struct Columns
+    /** What the picture was drawn for; any difference but time moving on redraws all of it. */
+    struct PictureKey
     {
-        std::vector<float> input, output, detection, threshold, gate, gainReduction;
-        std::vector<bool> hasData;
-        std::vector<float> y; // one trace's positions at a time, for the raster
+        int width = 0, height = 0;
+        float scale = 0.0f;
+        double spanSamples = 0.0;
+        int samplesPerFrame = 0;
+        bool gateEnabled = false;
+        uint64_t discontinuities = 0;
+
+        bool operator== (const PictureKey& o) const noexcept;
+    };
+
+    struct Picture
+    {
+        juce::Image image, background; // the screen with its level grid stays put under what scrolls
+        PictureKey key;
+        int64_t step = 0, lastFrameIndex = -1;
+        uint64_t hitsAdded = 0;
+        bool valid = false;
+    };
+
+    /** What the last paint showed, for tick() to repaint only after a change. */
+    struct Shown
+    {
+        int64_t lastFrameIndex = -1;
+        uint64_t hitsAdded = 0, discontinuities = 0;
+        float threshold = 0.0f;
+        bool gateEnabled = false, frozen = false;
+        double timeSpanSeconds = 0.0;
+        bool operator== (const Shown& o) const noexcept;
     };
 
     float currentThreshold() const noexcept;
-    void aggregate (int samplesPerFrame, const TimeAxis& axis);
+    bool isGateEnabled() const noexcept;
+    Shown whatIsShown() const noexcept;
+
+    void updatePicture (float scale);
+    void drawWholePicture (const TimeAxis&, const PictureKey&);
+    /** Draws everything that scrolls inside a band of device columns, over the background. */
+    void drawColumns (const TimeAxis&, juce::Range<int> deviceColumns);
+    juce::Range<int> hitExtent (const TimeAxis&, const HitEvent&) const;
+
+    /** Calls visit (seconds, device x on the pixel grid) for every grid time on screen. */
     template <typename Visit>
     void forEachGridTime (const TimeAxis&, Visit&& visit) const;
-
-    // Into the layer, in this order.
-    void paintTimeGrid (const TimeAxis&, juce::Rectangle<float> lane);
-    void paintTraces (juce::Rectangle<float> plot);
-    void paintThreshold (juce::Rectangle<float> plot, float threshold);
-    void paintGateLane (juce::Rectangle<float> plot, juce::Rectangle<float> lane);
-    void paintHits (const TimeAxis&);
-    void paintLegend (juce::Rectangle<float> plot);
-
-    // Cached with the screen: it depends only on the size.
+    void drawTimeGrid (juce::Graphics&, const TimeAxis&, juce::Range<float> xs) const;
+    // Both draw the scratch columns, the first of which is firstColumn.
+    void drawTraces (juce::Graphics&, const TimeAxis&, int64_t firstColumn) const;
+    void drawGateLane (juce::Graphics&, const TimeAxis&, int64_t firstColumn) const;
+    void drawHitMarkers (juce::Graphics& deviceGraphics, const TimeAxis&, juce::Range<float> xs) const;
+    /** The one place a marker's look is decided: the marker of a hit at x = 0. */
+    void drawHitMarker (juce::Graphics&, const HitEvent&, juce::Rectangle<float> plot) const;
+    void paintThreshold (juce::Graphics&) const;
     void paintLevelGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
-    bool isGateEnabled() const noexcept;
 
     TamberloProcessor& processor;
     juce::RangedAudioParameter* thresholdParam = nullptr;
     std::atomic<float>* thresholdValue = nullptr;
     std::atomic<float>* gateEnableValue = nullptr;
 
-    std::vector<DisplayFrame> history;
-    int64_t lastFrameIndex = -1;
-    std::deque<HitEvent> hits;
-    Columns columns;
+    WaveformHistory history;
+    Picture picture;
+    Shown shown;
+    mutable std::vector<WaveformHistory::Column> columns; // scratch of the columns being drawn
 
-    // Repainted every tick: the screen with its level grid, the glass and the marker parts come from
-    // caches, and the picture is composed in one layer.
-    CachedLayer screen, glass;
-    SpriteCache sprites;
-    RasterLayer layer;
+    // Drawn over the picture on every paint: legend, border and glass, and the same with the freeze label.
+    CachedLayer overlay, frozenOverlay;
+
+    // Made once: a font made for every label would look its typeface up every time.
+    const juce::Font labelFont { juce::FontOptions (10.0f) }, matchFont { juce::FontOptions (9.5f) },
+                     badgeFont { juce::FontOptions (10.5f, juce::Font::bold) }, laneFont { juce::FontOptions (9.5f, juce::Font::bold) };
 
     bool draggingThreshold = false;
     bool hoveringThreshold = false;

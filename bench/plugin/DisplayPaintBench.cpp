@@ -142,7 +142,7 @@ static void allDisplaysPerTick (benchmark::State& state)
         d.feedOneTick();
         canvas.paint();
     }
-    state.counters["hits"] = (double) d.waveform.getHits().size();
+    state.counters["hits"] = (double) d.waveform.getHistory().getHits().size();
 }
 
 BENCHMARK (waveform)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);

@@ -64,4 +64,133 @@ void refreshTickWithBusyQueues (benchmark::State& state)
 }
 BENCHMARK (refreshTickWithBusyQueues)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
+/** Collects what the editor's components ask to repaint, in the editor's coordinates, as a window would;
+    a window then paints only that region. */
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int> dirty;
+    juce::Rectangle<int> bounds;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { dirty.add (bounds); return true; }
+    bool invalidate (const juce::Rectangle<int>& area) override { dirty.add (area); return true; }
+    void releaseResources() override {}
+};
+
+/** An editor open at a scale (argument: 1 for 1280 x 640, 2 for 2560 x 1280) whose ticks are painted
+    the way its window would paint them: only the regions its components asked to repaint. */
+struct OpenEditor
+{
+    TamberloProcessor processor;
+    std::unique_ptr<TamberloEditor> editor;
+    RepaintRecorder* recorder = nullptr;
+    juce::Image window;
+    const test::DisplayStream stream = test::drumDisplayStream (20.0);
+    int64_t frameIndex = 0;
+
+    explicit OpenEditor (float scale)
+    {
+        processor.prepareToPlay (48000.0, 512);
+        editor = std::make_unique<TamberloEditor> (processor);
+        editor->setSize ((int) (1280 * scale), (int) (640 * scale));
+        auto owned = std::make_unique<RepaintRecorder>();
+        recorder = owned.get();
+        recorder->bounds = editor->getLocalBounds();
+        editor->setCachedComponentImage (owned.release());
+        editor->setVisible (true);
+        window = juce::Image (juce::Image::RGB, editor->getWidth(), editor->getHeight(), true, juce::SoftwareImageType());
+    }
+
+    /** Queues frames (their times follow on) and the stream's hits that fall among them. */
+    void play (size_t frames)
+    {
+        for (size_t i = 0; i < frames; ++i, ++frameIndex)
+        {
+            auto frame = stream.frames[(size_t) frameIndex % stream.frames.size()];
+            frame.frameIndex = frameIndex;
+            processor.listener.onDisplayFrame (frame);
+
+            for (const auto& streamHit : stream.hits)
+                if (streamHit.time / 64 == frameIndex % (int64_t) stream.frames.size())
+                {
+                    auto hit = streamHit;
+                    hit.time = frameIndex * 64;
+                    processor.listener.onHitEvent (hit);
+                }
+        }
+    }
+
+    /** One timer tick: the refresh, then the window's paint of what it invalidated. */
+    void tick()
+    {
+        editor->getMainPanel().refresh();
+        if (recorder->dirty.isEmpty())
+            return;
+
+        juce::Graphics g (window);
+        g.reduceClipRegion (recorder->dirty);
+        editor->paintEntireComponent (g, true);
+        recorder->dirty.clear();
+    }
+};
+
+/** A tick while the transport is stopped: 10 s of playing on screen, no frame or hit arrives. */
+void idleTickWithEditorOpen (benchmark::State& state)
+{
+    OpenEditor open ((float) state.range (0));
+    for (int i = 0; i < 625; ++i) // 10 s in 16 ms ticks of 12 frames
+    {
+        open.play (12);
+        open.tick();
+    }
+    for (int i = 0; i < 80; ++i) // the meters, flashes and markers settle
+        open.tick();
+
+    for (auto _ : state)
+        open.tick();
+    benchmark::DoNotOptimize (open.window.getPixelAt (0, 0));
+}
+BENCHMARK (idleTickWithEditorOpen)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+/** A tick while playing in real time: 16 ms of frames (12 at 48 kHz) and a hit every 0.3 s. */
+void refreshTickWhilePlaying (benchmark::State& state)
+{
+    OpenEditor open ((float) state.range (0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        open.play (12);
+        state.ResumeTiming();
+        open.tick();
+    }
+    benchmark::DoNotOptimize (open.window.getPixelAt (0, 0));
+}
+BENCHMARK (refreshTickWhilePlaying)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+/** The first paint of a newly opened editor, the whole window at a scale; building it is not timed. */
+void firstPaintOfNewEditor (benchmark::State& state)
+{
+    const auto scale = (float) state.range (0);
+    TamberloProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+    juce::Image window (juce::Image::RGB, (int) (1280 * scale), (int) (640 * scale), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto editor = std::make_unique<TamberloEditor> (processor);
+        editor->setSize (window.getWidth(), window.getHeight());
+        state.ResumeTiming();
+
+        juce::Graphics g (window);
+        editor->paintEntireComponent (g, true);
+
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize (window.getPixelAt (0, 0));
+}
+BENCHMARK (firstPaintOfNewEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "PanelFixture.h"
 #include "RenderHarness.h"
+#include "support/DisplayStream.h"
 
 namespace tamberlo
 {
@@ -110,7 +111,7 @@ TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
         const auto label = hitOutcomeText (c.outcome);
         EXPECT_EQ (freshProcessor.hitFifo.getNumReady(), 0) << label;
         EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
-        EXPECT_EQ (freshPanel.waveform.getHits().size(), 1u) << label;
+        EXPECT_EQ (freshPanel.waveform.getHistory().getHits().size(), 1u) << label;
         EXPECT_EQ (freshPanel.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
         EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchDisplay)) != matchBefore,
                    c.changesMatchDisplay) << label;
@@ -135,7 +136,7 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     pushFrames (0, 100, 0.5f);
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
     // The meters get the tick's largest peaks (their bars start at 0 dB and fall, so read the holds).
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.5f), 1.0e-4f);
     EXPECT_NEAR (panel.meters.getOutputHoldDb(), 20.0f * std::log10 (0.25f), 1.0e-4f);
@@ -153,8 +154,8 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
     EXPECT_EQ (processor.hitFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), 99);
-    EXPECT_TRUE (panel.waveform.getHits().empty());
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
+    EXPECT_TRUE (panel.waveform.getHistory().getHits().empty());
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.9f), 1.0e-4f);
     EXPECT_EQ (panel.hitInfo.getTriggeredCount(), 1);
 }
@@ -172,8 +173,80 @@ TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
 
     panel.refresh();
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
     EXPECT_EQ (panel.hitInfo.getRejectedCount(), TamberloProcessor::hitQueueSize - 1);
+}
+
+/** Records which components asked to repaint, by installing itself as their cached image. */
+struct RepaintLog : juce::CachedComponentImage
+{
+    std::vector<juce::String> names;
+    juce::String name;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { names.push_back (name); return false; }
+    bool invalidate (const juce::Rectangle<int>&) override { names.push_back (name); return false; }
+    void releaseResources() override {}
+};
+
+TEST_F (MainPanelRefresh, aTickRepaintsOnlyTheDisplaysWhoseContentChanged)
+{
+    std::vector<juce::String> log;
+    struct Watched { juce::Component* component; const char* name; };
+    const Watched watched[] = { { &panel.waveform, "waveform" }, { &panel.meters, "meters" },
+                                { &panel.matchDisplay, "match" }, { &panel.hitInfo, "hit info" },
+                                { &panel.velocityCurve, "velocity" } };
+    panel.setVisible (true);
+    for (auto w : watched)
+    {
+        auto recorder = std::make_unique<RepaintLog>();
+        recorder->name = w.name;
+        w.component->setCachedComponentImage (recorder.release());
+    }
+    const auto repainted = [&]
+    {
+        std::vector<juce::String> names;
+        for (auto w : watched)
+        {
+            auto& recorder = *dynamic_cast<RepaintLog*> (w.component->getCachedComponentImage());
+            if (! recorder.names.empty())
+                names.push_back (w.name);
+            recorder.names.clear();
+        }
+        return names;
+    };
+
+    const auto pushFrames = [this] (int64_t first, int count, float level)
+    {
+        for (auto n = first; n < first + count; ++n)
+            pushFrame (test::frameAt (n, level));
+    };
+
+    pushFrames (0, 12, 0.5f);
+    pushHit (hit (HitOutcome::triggered));
+    panel.refresh();
+    for (int i = 0; i < 200; ++i) // bars fall, holds drop, the flash and the marker fade
+        panel.refresh();
+    repainted();
+
+    panel.refresh();
+    EXPECT_TRUE (repainted().empty()) << "nothing new, nothing moving";
+
+    pushFrames (12, 12, 0.0f);
+    panel.refresh();
+    EXPECT_EQ (repainted(), std::vector<juce::String> { "waveform" }) << "silent frames move only the waveform";
+
+    setParameter ("velCurve", 40.0f);
+    panel.refresh();
+    EXPECT_EQ (repainted(), std::vector<juce::String> { "velocity" });
+
+    processor.publishedBleed.count = 3;
+    panel.refresh();
+    EXPECT_EQ (repainted(), std::vector<juce::String> { "match" }) << "a profile learned meanwhile";
+
+    pushFrames (24, 12, 0.5f);
+    panel.refresh();
+    EXPECT_EQ (repainted(), (std::vector<juce::String> { "waveform", "meters" }));
 }
 
 } // namespace

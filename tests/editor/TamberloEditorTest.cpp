@@ -132,7 +132,7 @@ TEST (TamberloEditor, refreshTimerDrainsTheQueues)
     processor.listener.onDisplayFrame (frame);
     pumpMessages (100);
     EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (editor.getMainPanel().waveform.getLastFrameIndex(), 7);
+    EXPECT_EQ (editor.getMainPanel().waveform.getHistory().getLastFrameIndex(), 7);
     EXPECT_TRUE (editor.getMainPanel().getStatusText().startsWith ("Target 0 / Bleed 0"));
 }
 

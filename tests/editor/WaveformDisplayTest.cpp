@@ -10,21 +10,10 @@
 #include <vector>
 
 using namespace tamberlo;
+using test::frameAt;
 
 namespace
 {
-    DisplayFrame frameAt (int64_t index, float level = 0.5f)
-    {
-        DisplayFrame f;
-        f.frameIndex = index;
-        f.inputPeak = level;
-        f.detectionPeak = level * 0.5f;
-        f.thresholdDb = -30.0f;
-        f.outputPeak = level * 0.8f;
-        f.gateGainMean = 1.0f;
-        return f;
-    }
-
     HitEvent hitAt (int64_t time, HitOutcome outcome = HitOutcome::triggered, int velocity = 100)
     {
         HitEvent e;
@@ -58,45 +47,6 @@ namespace
 
 }
 
-TEST_F (WaveformDisplayTest, framesAreStoredByIndexModuloTheRingSize)
-{
-    display.addFrame (frameAt (5));
-    EXPECT_NE (display.findFrame (5), nullptr);
-    EXPECT_EQ (display.findFrame (6), nullptr) << "a slot never written holds no frame";
-
-    display.addFrame (frameAt (5 + WaveformDisplay::historySize, 0.25f));
-    EXPECT_EQ (display.findFrame (5), nullptr) << "overwritten by the frame one ring later";
-    ASSERT_NE (display.findFrame (5 + WaveformDisplay::historySize), nullptr);
-    EXPECT_EQ (display.findFrame (5 + WaveformDisplay::historySize)->inputPeak, 0.25f);
-    EXPECT_EQ (display.getLastFrameIndex(), 5 + WaveformDisplay::historySize);
-}
-
-TEST_F (WaveformDisplayTest, aBackwardsFrameIndexClearsHistoryAndHitsBeforeStoring)
-{
-    for (int64_t n = 100; n <= 110; ++n)
-        display.addFrame (frameAt (n));
-    display.addHit (hitAt (100 * 64));
-
-    display.addFrame (frameAt (110)); // the same index again is no restart
-    EXPECT_EQ (display.getHits().size(), 1u);
-
-    display.addFrame (frameAt (3));
-    EXPECT_EQ (display.findFrame (105), nullptr);
-    EXPECT_TRUE (display.getHits().empty());
-    EXPECT_NE (display.findFrame (3), nullptr);
-    EXPECT_EQ (display.getLastFrameIndex(), 3);
-}
-
-TEST_F (WaveformDisplayTest, keepsTheNewest600Hits)
-{
-    for (int i = 0; i < 605; ++i)
-        display.addHit (hitAt (i));
-
-    ASSERT_EQ (display.getHits().size(), 600u);
-    EXPECT_EQ (display.getHits().front().time, 5);
-    EXPECT_EQ (display.getHits().back().time, 604);
-}
-
 TEST_F (WaveformDisplayTest, aFrozenDisplayStoresNothingAndClearsNothing)
 {
     display.addFrame (frameAt (50));
@@ -107,10 +57,11 @@ TEST_F (WaveformDisplayTest, aFrozenDisplayStoresNothingAndClearsNothing)
     display.addFrame (frameAt (2)); // an engine restart while frozen must not wipe the picture
     display.addHit (hitAt (51 * 64));
 
-    EXPECT_EQ (display.getLastFrameIndex(), 50);
-    EXPECT_NE (display.findFrame (50), nullptr);
-    EXPECT_EQ (display.findFrame (51), nullptr);
-    EXPECT_EQ (display.getHits().size(), 1u);
+    const auto& history = display.getHistory();
+    EXPECT_EQ (history.getLastFrameIndex(), 50);
+    EXPECT_NE (history.findFrame (50), nullptr);
+    EXPECT_EQ (history.findFrame (51), nullptr);
+    EXPECT_EQ (history.getHits().size(), 1u);
 }
 
 TEST_F (WaveformDisplayTest, thresholdLineHitTest)
@@ -225,8 +176,8 @@ TEST_F (WaveformDisplayTest, paintDropsHitsOlderThanTheSpanPlusOneSecond)
 
     render();
 
-    ASSERT_EQ (display.getHits().size(), 2u);
-    EXPECT_EQ (display.getHits().front().time, (int64_t) (2.1 * 48000.0));
+    ASSERT_EQ (display.getHistory().getHits().size(), 2u);
+    EXPECT_EQ (display.getHistory().getHits().front().time, (int64_t) (2.1 * 48000.0));
 }
 
 TEST_F (WaveformDisplayTest, unpublishedRateOrFrameLengthDrawsLikeTheDefaults)
@@ -281,5 +232,58 @@ TEST_F (WaveformDisplayTest, anEmptyDisplayShowsOnlyGridLegendAndThreshold)
 {
     display.timeSpanSeconds = 1.0;
     test::writePng (render(), "WaveformDisplay-empty");
-    EXPECT_TRUE (display.getHits().empty());
+    EXPECT_TRUE (display.getHistory().getHits().empty());
+}
+
+TEST (WaveformScrolling, aScrolledPictureIsThePictureOfTheSameMomentDrawnFromScratch)
+{
+    // Hits every 0.11 s reach the display 479 samples after they happened, as the engine finalises them, so
+    // their markers land on columns already drawn and straddle the seam of the next ticks. Most ticks bring
+    // 16 ms of frames; some bring none, a few pixels' worth or a long backlog.
+    const auto stream = test::drumDisplayStream (12.0, 0.11);
+    const size_t tickFrames[] = { 12, 12, 0, 12, 5, 12, 1, 12, 300, 12, 12, 2 };
+    constexpr int64_t hitDelay = 479;
+
+    for (float scale : { 1.0f, 2.0f, 0.78125f })
+    {
+        TamberloProcessor processor;
+        WaveformDisplay scrolled { processor };
+        scrolled.setSize (868, 318);
+
+        size_t frames = 3000, hits = 0; // 4 s on screen before the ticks start
+        const auto deliver = [&] (WaveformDisplay& display, size_t fromFrame, size_t& nextHit)
+        {
+            for (auto n = fromFrame; n < frames; ++n)
+                display.addFrame (stream.frames[n]);
+            for (; nextHit < stream.hits.size() && stream.hits[nextHit].time + hitDelay <= (int64_t) frames * 64; ++nextHit)
+                display.addHit (stream.hits[nextHit]);
+        };
+
+        deliver (scrolled, 0, hits);
+        test::renderComponent (scrolled, scale);
+
+        for (int tick = 0; tick < 60; ++tick)
+        {
+            const auto from = frames;
+            frames += tickFrames[(size_t) tick % std::size (tickFrames)];
+            deliver (scrolled, from, hits);
+            test::renderComponent (scrolled, scale);
+        }
+
+        WaveformDisplay fresh { processor };
+        fresh.setSize (868, 318);
+        size_t freshHits = 0;
+        deliver (fresh, 0, freshHits);
+
+        const auto picture = test::renderComponent (scrolled, scale);
+        const auto expected = test::renderComponent (fresh, scale);
+        const auto difference = test::maxChannelDifference (picture, expected);
+        EXPECT_LE (difference, 2) << "at " << scale << "x";
+
+        if (difference > 2)
+        {
+            test::writePng (picture, "WaveformDisplay-scrolled@" + juce::String (scale));
+            test::writePng (expected, "WaveformDisplay-fromScratch@" + juce::String (scale));
+        }
+    }
 }

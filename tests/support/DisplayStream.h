@@ -17,6 +17,19 @@ struct DisplayStream
     std::vector<HitEvent> hits;
 };
 
+/** A frame at an index: the input at level, detection and output following it, threshold -30 dB, gate open. */
+inline DisplayFrame frameAt (int64_t index, float level = 0.5f)
+{
+    DisplayFrame f;
+    f.frameIndex = index;
+    f.inputPeak = level;
+    f.detectionPeak = level * 0.5f;
+    f.thresholdDb = -30.0f;
+    f.outputPeak = level * 0.8f;
+    f.gateGainMean = 1.0f;
+    return f;
+}
+
 /** seconds of frames with a hit every hitInterval seconds. Levels decay like a drum, the gate opens on
     accepted hits, the compressor reduces loud passages, and the outcomes cycle through every kind,
     velocities rising and falling. Deterministic. */
