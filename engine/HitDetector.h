@@ -146,19 +146,20 @@ public:
     bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
-        if (! risen && settledPeak > 0.0f && fastEnvelope >= timing.quietBelow && t - lastDetectTime >= timing.minimumSpacing
-            && levelToDb (fastEnvelope) > thresholdDb)
+        if (! risen && settledPeak > 0.0f && t - lastDetectTime >= timing.minimumSpacing)
         {
-            const bool insideRetrigger = t - lastTriggerTime < timing.retriggerSamples;
+            // The level tests are cheap and rarely pass; the threshold's logarithm only follows them.
             Onset onset = Onset::rise;
-            if (! insideRetrigger && strokeDecaying && fastEnvelope >= valley * timing.onsetRatio
-                && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
-                onset = Onset::repeat;
-            else if (insideRetrigger && settledPeak > 0.0f && t - lastDetectTime >= timing.flamSpacing
-                     && fastEnvelope >= settledPeak * flamRatio)
+            if (t - lastTriggerTime >= timing.retriggerSamples)
+            {
+                if (strokeDecaying && fastEnvelope >= valley * timing.onsetRatio
+                    && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
+                    onset = Onset::repeat;
+            }
+            else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settledPeak * flamRatio)
                 onset = Onset::flam;
 
-            if (onset != Onset::rise && open (t, timing, onset))
+            if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset))
                 return true;
         }
         trackStroke (risen, timing);

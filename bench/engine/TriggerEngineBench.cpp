@@ -64,13 +64,15 @@ namespace
     }
 }
 
+// The argument is the detection mode: 0 Classic, 1 Precise.
 static void processDefaultSettings (benchmark::State& state)
 {
     TriggerEngine engine;
     engine.prepare (rate, 2);
+    engine.settings.detectMode = (DetectMode) state.range (0);
     runTrack (state, engine, nullptr);
 }
-BENCHMARK (processDefaultSettings)->Unit (benchmark::kMillisecond);
+BENCHMARK (processDefaultSettings)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
 
 static void processEverythingOn (benchmark::State& state)
 {
@@ -90,10 +92,19 @@ static void processEverythingOn (benchmark::State& state)
     engine.targetProfile.count = 1;
     engine.bleedProfile.sum[3] = 10.0f;
     engine.bleedProfile.count = 1;
+    // Precise compares each hit with every learned hit: full rings of them.
+    s.detectMode = (DetectMode) state.range (0);
+    for (int i = 0; i < LearnedHits::capacity; ++i)
+    {
+        LearnedHit hit { -40.0f + 0.5f * (float) i, 20.0f, {} };
+        hit.features[(size_t) (i % numBands)] = 6.0f;
+        engine.targetHits.add (hit);
+        engine.bleedHits.add (hit);
+    }
 
     std::vector<float> sidechain ((size_t) length);
     for (int i = 0; i < length; ++i)
         sidechain[(size_t) i] = 0.05f * (float) std::sin (i * 0.3);
     runTrack (state, engine, &sidechain);
 }
-BENCHMARK (processEverythingOn)->Unit (benchmark::kMillisecond);
+BENCHMARK (processEverythingOn)->Arg (0)->Arg (1)->Unit (benchmark::kMillisecond);
