@@ -300,6 +300,12 @@ float TriggerEngine::bleedLikeness (const Fingerprint& features) const noexcept
     return closestSimilarity (bleedHits, features);
 }
 
+bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
+{
+    const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, delayMask }, start);
+    return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
+}
+
 int64_t TriggerEngine::bandDelaySamples() const noexcept
 {
     // A fourth-order Butterworth low-pass delays a rise by about 0.42 / corner; with the low-pass off,
@@ -360,10 +366,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
 
-    // Learning wants each stroke once: what Precise finds on top of a stroke (its repeat and flam tests)
-    // is not learned, so a drum's own swell never enters the learned hits.
-    const bool learning = learnMode != LearnMode::off && onset == Onset::rise;
-    if (learnMode != LearnMode::off && ! learning)
+    // A flam's main stroke brings a new transient, which raises the body and the click alike. A drum's
+    // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone;
+    // such a swell is neither learned nor played.
+    const bool freshStroke = onset != Onset::flam || bringsFreshTransient (start);
+    if (learnMode != LearnMode::off && ! freshStroke)
         return;
 
     if (learnMode == LearnMode::target)
@@ -410,17 +417,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     if (onset != Onset::flam && detectTime - detector.lastTriggerTime < block.detection.retriggerSamples)
         return;
 
-    // A flam's main stroke brings a new transient, which raises the body and the click alike. A drum's
-    // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone.
-    if (onset == Onset::flam)
+    if (! freshStroke)
     {
-        const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, delayMask }, start);
-        if (rise.bodyDb < freshRiseDb || rise.clickDb < freshRiseDb)
-        {
-            event.outcome = HitOutcome::rejectedRetrigger;
-            listener.onHitEvent (event);
-            return;
-        }
+        event.outcome = HitOutcome::rejectedRetrigger;
+        listener.onHitEvent (event);
+        return;
     }
 
     detector.noteTrigger (detectTime, levelDb, settings.dynAmount);

@@ -79,6 +79,7 @@ private:
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
     float bleedLikeness (const Fingerprint& features) const noexcept;
+    bool bringsFreshTransient (int64_t start) const noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
