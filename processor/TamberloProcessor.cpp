@@ -21,8 +21,7 @@ TamberloProcessor::~TamberloProcessor() = default;
 
 void TamberloProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto* mainOutput = getBus (false, 0);
-    const int numChannels = std::max (mainOutput != nullptr ? mainOutput->getNumberOfChannels() : 0, 1);
+    const int numChannels = std::max (std::min (getChannelCountOfBus (false, 0), getChannelCountOfBus (true, 0)), 1);
 
     engine.prepare (sampleRate, numChannels);
     engine.settings = parameterRefs.snapshot();
@@ -72,7 +71,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     listener.midiBuffer = &midiMessages;
 
     const int blockLength = buffer.getNumSamples();
-    const int numMain = std::min (mainBuffer.getNumChannels(), 2);
+    const int numMain = std::min ({ mainBuffer.getNumChannels(), getChannelCountOfBus (true, 0), 2 });
 
     // Before any preparation there is no chunk buffer: skip the audio rather than loop without progress.
     const int chunkLength = sidechainMix.getNumSamples();
@@ -101,6 +100,11 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             listener.chunkStart = start;
             engine.process (channels, channels, numMain, sidechain, n, listener);
         }
+
+        // Mono in, stereo out: the right output shares its buffer with an input channel, so it is written
+        // only after every chunk has read its sidechain.
+        for (int ch = std::max (numMain, 1); ch < mainBuffer.getNumChannels(); ++ch)
+            mainBuffer.copyFrom (ch, 0, mainBuffer, 0, 0, blockLength);
     }
 
     publishProfiles();
@@ -114,7 +118,12 @@ bool TamberloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     const auto mainOut = layouts.getMainOutputChannelSet();
     if (mainOut != mono && mainOut != stereo)
         return false;
-    if (layouts.getMainInputChannelSet() != mainOut)
+
+    // A mono track that stays two channels wide after its inserts (Ardour without strict I/O) asks for mono
+    // in, stereo out. Refused, the host falls back to stereo with a silent right input, which halves the
+    // detection signal; accepted, the mono input is processed as mono and sent to both outputs.
+    const auto mainIn = layouts.getMainInputChannelSet();
+    if (mainIn != mainOut && ! (mainIn == mono && mainOut == stereo))
         return false;
 
     if (layouts.inputBuses.size() >= 2)
