@@ -30,6 +30,17 @@ void TamberloProcessor::applyEditorCommands() noexcept
         engine.testNoteVelocity = velocity;
 }
 
+double TamberloProcessor::getSidechainLateMs() const noexcept
+{
+    return publishedSidechainLag.load() * 1000.0 / std::max (currentSampleRate.load(), 1.0);
+}
+
+juce::String TamberloProcessor::describeLateSidechain() const
+{
+    const auto lateMs = getSidechainLateMs();
+    return lateMs > 0.0 ? "SC late " + juce::String (lateMs, 1) + " ms" : juce::String();
+}
+
 void TamberloProcessor::resetLearnedRange() noexcept
 {
     engine.learnedMin = 100.0f;

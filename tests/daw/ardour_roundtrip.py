@@ -19,6 +19,7 @@ import xml.etree.ElementTree as ET
 
 ARDOUR_LIB = "/usr/lib/ardour7"
 TICKS_PER_SECOND = 282240000  # Ardour's superclock
+SCRIPT_DONE = "tamberlo: done"  # what the session scripts print when their work is saved
 EXPORT_PRESET_ID = "3a9b1f6e-5a3c-4d0e-9a51-7d1f0c2b8e41"
 # 32-bit float WAV through Ardour's own "BWAV 32float Export" format, without normalising or dither.
 EXPORT_PRESET = f"""<?xml version="1.0" encoding="UTF-8"?>
@@ -28,13 +29,19 @@ EXPORT_PRESET = f"""<?xml version="1.0" encoding="UTF-8"?>
 </ExportPreset>
 """
 
-NOTE = 38
-# Parameters set through the host, as (index in the host's list, normalised value, render --set).
-HOST_SETTINGS = [
-    (0, 0.6, "threshold=-24"),     # Threshold -60..0 dB
-    (16, 38 / 127, f"note={NOTE}"),  # MIDI Note 0..127
-    (32, 0.25, "compMakeup=6"),     # Comp Makeup 0..24 dB
-]
+# Settings made through the host, as (what the session script sets, the same for tamberlo-render).
+# VST3: parameters by their index in the host's list, normalised. LV2: Ardour reaches the plug-in's parameters
+# (LV2 patch properties) only through its presets, so a factory program.
+NOTE = 38  # what both formats' settings play
+HOST_SETTINGS = {
+    "VST3": [
+        ("0=0.6", ["--set", "threshold=-24"]),      # Threshold -60..0 dB
+        (f"16={NOTE / 127!r}", ["--set", f"note={NOTE}"]),  # MIDI Note 0..127
+        ("32=0.25", ["--set", "compMakeup=6"]),      # Comp Makeup 0..24 dB
+    ],
+    "LV2": [("preset=Snare Top", ["--program", "3"])],
+}
+SIDECHAIN_REJECTION = ("9=1.0", ["--set", "scEnable=1"])  # Sidechain Bleed Reject on
 
 
 def read_wav(path):
@@ -94,9 +101,15 @@ class Ardour:
         self.build_script = os.path.join(here, "build_session.lua")
         self.export_script = os.path.join(here, "export_session.lua")
 
-    def run(self, *command):
+    def run(self, *command, done=None):
+        """Runs one of Ardour's programs. Ardour's session tool sometimes aborts while it quits (heap corruption
+        in its own teardown; it happens as often with a bare session, without the plug-in or any script), so a
+        run that printed `done` before quitting has done its work."""
         result = subprocess.run(command, env=self.env, cwd=self.home, capture_output=True, text=True, timeout=300)
         if result.returncode != 0:
+            if done is not None and done in result.stdout.splitlines():
+                print(f"note: {os.path.basename(command[0])} aborted while quitting, after its work was done")
+                return result.stdout
             sys.stderr.write(result.stdout + result.stderr)
             raise SystemExit(f"{command[0]} failed with status {result.returncode}")
         return result.stdout
@@ -126,7 +139,7 @@ class Ardour:
         raise SystemExit("Ardour's scanner did not list the plug-in")
 
     def lua(self, *args):
-        return self.run(os.path.join(ARDOUR_LIB, "luasession"), *args)
+        return self.run(os.path.join(ARDOUR_LIB, "luasession"), *args, done=SCRIPT_DONE)
 
 
 def lv2_uri(bundle):
@@ -137,50 +150,51 @@ def lv2_uri(bundle):
     raise SystemExit("no plug-in URI in the LV2 manifest")
 
 
-def add_region(session_file, audio_file, channels, length, rate):
-    """Puts the whole file on the drum track at 0 and sets the session range to its length: Ardour has no
-    headless import, so this is what its editor would write."""
-    tree = ET.parse(session_file)
-    root = tree.getroot()
-    ticks = length * TICKS_PER_SECOND // rate
-    next_id = [900000]
+class SessionFile:
+    """Edits a saved session the way Ardour's editor would have: Ardour has no headless import."""
 
-    def new_id():
-        next_id[0] += 1
-        return str(next_id[0])
+    def __init__(self, path, rate):
+        self.path, self.rate = path, rate
+        self.tree = ET.parse(path)
+        self.root = self.tree.getroot()
+        self.last_id = 900000
 
-    sources = root.find("Sources")
-    source_ids = []
-    for channel in range(channels):
-        source_ids.append(new_id())
-        ET.SubElement(sources, "Source", name=os.path.basename(audio_file), type="audio", flags="",
-                      id=source_ids[-1], **{"captured-for": "", "channel": str(channel), "origin": "", "gain": "1"})
+    def new_id(self):
+        self.last_id += 1
+        return str(self.last_id)
 
-    def region(parent, whole):
-        attributes = {"name": "drum", "muted": "0", "opaque": "1", "locked": "0", "whole-file": "1" if whole else "0",
-                      "start": "a0", "length": f"a{ticks}@a0", "position": "a0", "id": new_id(), "type": "audio",
-                      "channels": str(channels), "envelope-active": "0", "fade-in-active": "0",
-                      "fade-out-active": "0", "scale-amplitude": "1"}
-        for channel, source in enumerate(source_ids):
-            attributes[f"source-{channel}"] = source
-            attributes[f"master-source-{channel}"] = source
-        ET.SubElement(parent, "Region", **attributes)
+    def ticks(self, samples):
+        return samples * TICKS_PER_SECOND // self.rate
 
-    # The notes end in the marks. A MIDI output port the track grew for them would be handed them by the dummy
-    # backend at positions beyond a split cycle, which corrupts Ardour's memory.
-    for io in root.iter("IO"):
-        if io.get("name") == "Drum" and io.get("direction") == "Output":
-            for port in io.findall("Port"):
-                if port.get("type") == "midi":
-                    io.remove(port)
+    def add_recording(self, track, audio_file, channels, length, advance=0):
+        """Puts the file on the track's playlist at 0; `advance` samples of its start are skipped, as when the
+        region is moved that much earlier."""
+        source_ids = []
+        for channel in range(channels):
+            source_ids.append(self.new_id())
+            ET.SubElement(self.root.find("Sources"), "Source", name=os.path.basename(audio_file), type="audio",
+                          flags="", id=source_ids[-1], **{"captured-for": "", "channel": str(channel), "origin": "",
+                                                            "gain": "1"})
 
-    region(root.find("Regions"), True)
-    for playlist in root.find("Playlists"):
-        if playlist.get("name") == "Drum":
-            region(playlist, False)
-    ET.SubElement(root.find("Locations"), "Location", id=new_id(), name="session", start="a0", end=f"a{ticks}",
-                  flags="IsSessionRange", locked="0", timestamp="0", cue="0")
-    tree.write(session_file, xml_declaration=True, encoding="UTF-8")
+        def region(parent, start, whole):
+            attributes = {"name": track, "muted": "0", "opaque": "1", "locked": "0", "whole-file": "1" if whole else "0",
+                          "start": f"a{self.ticks(start)}", "length": f"a{self.ticks(length - start)}@a0",
+                          "position": "a0", "id": self.new_id(), "type": "audio", "channels": str(channels),
+                          "envelope-active": "0", "fade-in-active": "0", "fade-out-active": "0", "scale-amplitude": "1"}
+            for channel, source in enumerate(source_ids):
+                attributes[f"source-{channel}"] = source
+                attributes[f"master-source-{channel}"] = source
+            ET.SubElement(parent, "Region", **attributes)
+
+        region(self.root.find("Regions"), 0, True)
+        for playlist in self.root.find("Playlists"):
+            if playlist.get("name") == track:
+                region(playlist, advance, False)
+
+    def save(self, length):
+        ET.SubElement(self.root.find("Locations"), "Location", id=self.new_id(), name="session", start="a0",
+                      end=f"a{self.ticks(length)}", flags="IsSessionRange", locked="0", timestamp="0", cue="0")
+        self.tree.write(self.path, xml_declaration=True, encoding="UTF-8")
 
 
 def triggered_notes(csv_path, note):
@@ -206,6 +220,9 @@ def main():
     parser.add_argument("--rate", type=int, default=48000)
     parser.add_argument("--block", type=int, default=1024, help="the host's block size")
     parser.add_argument("--channels", type=int, default=2, help="the drum track's channels: 1 or 2")
+    parser.add_argument("--sidechain-advance", type=int, metavar="SAMPLES",
+                        help="wire the demo's snare microphone to the sidechain input from a second track, with "
+                             "sidechain rejection on, its recording moved this much earlier")
     parser.add_argument("--keep", action="store_true", help="keep the temporary folder")
     options = parser.parse_args()
 
@@ -223,14 +240,27 @@ def main():
         drum = os.path.join(work, "drum.wav")
         write_float_wav(drum, options.rate, [kick] * options.channels)
 
+        host_settings, bleed = list(HOST_SETTINGS[kind]), None
+        if options.sidechain_advance is not None:
+            _, _, (snare,) = read_wav(os.path.join(work, "tamberlo-demo", "snare.wav"))
+            bleed = os.path.join(work, "bleed.wav")
+            write_float_wav(bleed, options.rate, [snare])
+            host_settings.append(SIDECHAIN_REJECTION)
+
         session_dir = os.path.join(work, "session")
-        settings = [f"{index}={value!r}" for index, value, _ in HOST_SETTINGS]
-        print(ardour.lua(ardour.build_script, session_dir, "test", str(options.rate), str(options.channels),
-                         kind, uid, *settings).strip().splitlines()[-1])
+        settings = [setting for setting, _ in host_settings]
+        built = ardour.lua(ardour.build_script, session_dir, "test", str(options.rate), str(options.channels),
+                           kind, uid, *settings, *(["sidechain"] if bleed else []))
+        print(next(line for line in built.splitlines() if line.startswith("track inputs")))
 
         audio_dir = os.path.join(session_dir, "interchange", "session", "audiofiles")
+        session = SessionFile(os.path.join(session_dir, "test.ardour"), options.rate)
         shutil.copy(drum, audio_dir)
-        add_region(os.path.join(session_dir, "test.ardour"), drum, options.channels, len(kick), options.rate)
+        session.add_recording("Drum", drum, options.channels, len(kick))
+        if bleed is not None:
+            shutil.copy(bleed, audio_dir)
+            session.add_recording("Bleed", bleed, 1, len(kick), advance=options.sidechain_advance)
+        session.save(len(kick))
 
         export_dir = os.path.join(work, "export")
         os.makedirs(export_dir)
@@ -240,14 +270,16 @@ def main():
         daw_time = time.monotonic() - started
 
         reference_csv, reference_audio = os.path.join(work, "render.csv"), os.path.join(work, "render.wav")
-        sets = [argument for _, _, s in HOST_SETTINGS for argument in ("--set", s)]
+        sets = [argument for _, arguments in host_settings for argument in arguments]
+        sets += ["--sidechain", bleed] if bleed else []
         subprocess.run([options.render, drum, *sets, "--block", str(options.block), "--hits", reference_csv,
                         "--audio", reference_audio, "--quiet"], check=True)
 
         _, _, exported_channels = read_wav(exported)
         _, _, reference_channels = read_wav(reference_audio)
         expected, found = triggered_notes(reference_csv, NOTE), marked_notes(exported_channels[1])
-        print(f"{kind}, {options.rate} Hz, block {options.block}, {options.channels}-channel track: "
+        print(f"{kind}, {options.rate} Hz, block {options.block}, {options.channels}-channel track"
+              + (f", sidechain {options.sidechain_advance} samples earlier" if bleed else "") + ": "
               f"{len(found)} notes in Ardour, {len(expected)} from tamberlo-render; Ardour took {daw_time:.1f} s")
         failures = []
         if found != expected:

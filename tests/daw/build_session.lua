@@ -1,7 +1,7 @@
 -- Builds the test session in headless Ardour: one drum track with the plug-in and the note marker after it,
 -- a few plug-in parameters set through the host, and optionally a second track wired to the sidechain input.
 -- Arguments: session folder, session name, rate, track channels, plug-in type (VST3|LV2), plug-in id,
--- then "parameter=normalised value" pairs, then optionally "sidechain".
+-- then "parameter index=normalised value" or "preset=name" settings, then optionally "sidechain".
 local dir, name, rate, channels, kind, uid = arg[1], arg[2], tonumber (arg[3]), tonumber (arg[4]), arg[5], arg[6]
 
 AudioEngine:set_backend ("None (Dummy)", "", "")
@@ -29,8 +29,14 @@ drum:add_processor_by_index (marks, 1, nil, true)
 local wantSidechain = false
 for i = 7, #arg do
 	local index, value = string.match (arg[i], "^(%d+)=([%d.]+)$")
+	local preset = string.match (arg[i], "^preset=(.+)$")
 	if index then
 		assert (ARDOUR.LuaAPI.set_processor_param (plugin, tonumber (index), tonumber (value)), "cannot set " .. arg[i])
+	elseif preset then
+		local hosted = plugin:to_insert ():plugin (0)
+		local record = hosted:preset_by_label (preset)
+		assert (record, "no preset " .. preset)
+		assert (hosted:load_preset (record), "cannot load the preset " .. preset)
 	elseif arg[i] == "sidechain" then
 		wantSidechain = true
 	end
@@ -50,4 +56,5 @@ print ("track inputs " .. channels .. ", plug-in inputs " .. insert:input_stream
        .. " of " .. insert:natural_input_streams ():n_audio () .. ", outputs " .. insert:output_streams ():n_audio ())
 
 session:save_state ("", false, false, false, false, false)
+print ("tamberlo: done")
 close_session ()

@@ -8,8 +8,10 @@ ardour {
 	description = [[Left channel passes; the right channel carries one sample of note × 128 + velocity per note-on]]
 }
 
+-- The notes end here: its MIDI output stays empty. Passed on to the track's MIDI output port, they would reach
+-- the dummy backend at positions beyond a split cycle, which corrupts Ardour's memory.
 function dsp_ioconfig ()
-	return { { midi_in = 1, audio_in = 2, audio_out = 2 } }
+	return { { midi_in = 1, midi_out = 1, audio_in = 2, audio_out = 2 } }
 end
 
 function dsp_configure (ins, outs)
@@ -38,5 +40,10 @@ function dsp_runmap (bufs, in_map, out_map, n_samples, offset)
 		if t >= offset and t < offset + n_samples and event:size () == 3 and (d[1] >> 4) == 9 and d[3] > 0 then
 			marks[t - offset + 1] = d[2] * 128 + d[3]
 		end
+	end
+
+	local midiOut = out_map:get (ARDOUR.DataType ("midi"), 0)
+	if midiOut ~= ARDOUR.ChanMapping.Invalid then
+		bufs:get_midi (midiOut):silence (n_samples, offset)
 	end
 end

@@ -25,9 +25,12 @@ namespace
 
     /** Plays a mono recording through a processor with the given main layout, in 512-sample blocks, with a
         silent stereo sidechain when asked; a stereo input gets the recording on the left only. */
-    Played playMono (const test::Signal& recording, Set in, Set out, bool withSidechain)
+    Played playMono (const test::Signal& recording, Set in, Set out, bool withSidechain,
+                     juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
     {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
         TamberloProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
         EXPECT_TRUE (p.setBusesLayout (layout (in, out, withSidechain ? Set::stereo() : Set::disabled())));
         p.prepareToPlay (48000.0, 512);
 
@@ -94,7 +97,7 @@ TEST (ProcessorShell, busLayouts)
 
 // What a mono track in a host that keeps two channels after its inserts gets: the mono input is detected as
 // mono, exactly like a mono layout, and its processed audio reaches both outputs. Fed as stereo with a silent
-// right input instead, the same recording loses 6 dB of detection level.
+// right input instead, the same recording loses 6 dB of detection level, except in an LV2 host.
 TEST (ProcessorShell, monoInStereoOutTriggersLikeMonoAndFillsBothOutputs)
 {
     auto recording = test::silence (48000);
@@ -115,6 +118,12 @@ TEST (ProcessorShell, monoInStereoOutTriggersLikeMonoAndFillsBothOutputs)
 
     const auto halfSilent = playMono (recording, Set::stereo(), Set::stereo(), false);
     EXPECT_NE (halfSilent.notes, mono.notes);
+
+    // An LV2 host cannot ask for mono: a right input that never carried a sample is taken as absent.
+    const auto lv2 = playMono (recording, Set::stereo(), Set::stereo(), false, juce::AudioProcessor::wrapperType_LV2);
+    EXPECT_EQ (lv2.notes, mono.notes);
+    for (int i = 0; i < mono.output.getNumSamples(); ++i)
+        ASSERT_EQ (lv2.output.getSample (0, i), mono.output.getSample (0, i)) << "sample " << i;
 }
 
 TEST (ProcessorShell, latencyAndFrameSizeFollowTheRate)
