@@ -41,43 +41,47 @@ void SidechainLagMeter::reset() noexcept
     steadyLag = 0;
 }
 
-bool SidechainLagMeter::OnsetFinder::next (float x, int64_t t, const Timing& timing, Onset& found) noexcept
+template <typename OnOnset>
+void SidechainLagMeter::OnsetFinder::scan (const float* x, int numSamples, int64_t start, const Timing& timing,
+                                           OnOnset&& onOnset) noexcept
 {
-    const float magnitude = std::abs (x);
-    bool complete = false;
+    float currentLevel = level;
+    const float release = timing.releaseCoefficient;
 
-    if (measuringPeak)
+    for (int i = 0; i < numSamples; ++i)
     {
-        pending.peak = std::max (pending.peak, magnitude);
-        if (t - pending.time >= timing.peakWindow)
+        const float magnitude = std::abs (x[i]);
+        const int64_t t = start + i;
+
+        if (measuringPeak)
         {
-            measuringPeak = false;
-            found = pending;
-            complete = true;
+            pending.peak = std::max (pending.peak, magnitude);
+            if (t - pending.time >= timing.peakWindow)
+            {
+                measuringPeak = false;
+                onOnset (pending);
+            }
         }
-    }
-    else if (t - lastOnset >= timing.refractory && magnitude > std::max (riseRatio * level, floorLevel))
-    {
-        lastOnset = t;
-        pending = { t, magnitude };
-        measuringPeak = true;
-    }
+        else if (magnitude > riseRatio * currentLevel && magnitude > floorLevel && t - lastOnset >= timing.refractory)
+        {
+            lastOnset = t;
+            pending = { t, magnitude };
+            measuringPeak = true;
+        }
 
-    level = std::max (magnitude, level * timing.releaseCoefficient);
-    return complete;
+        currentLevel = std::max (magnitude, currentLevel * release);
+    }
+    level = currentLevel;
 }
 
 void SidechainLagMeter::process (const float* main, const float* sidechain, int numSamples) noexcept
 {
-    Onset onset;
-    for (int i = 0; i < numSamples; ++i, ++sampleCounter)
-    {
-        // The main input first: its onset completes no later than a sidechain onset at the same sample.
-        if (mainFinder.next (main[i], sampleCounter, timing, onset))
-            addMainOnset (onset);
-        if (sidechainFinder.next (sidechain[i], sampleCounter, timing, onset))
-            addSidechainOnset (onset);
-    }
+    // The main input's block first: a main onset at or before a sidechain onset completes no later than it does,
+    // so every main onset a sidechain onset can pair with is known when that one completes.
+    mainFinder.scan (main, numSamples, sampleCounter, timing, [this] (const Onset& onset) { addMainOnset (onset); });
+    sidechainFinder.scan (sidechain, numSamples, sampleCounter, timing,
+                          [this] (const Onset& onset) { addSidechainOnset (onset); });
+    sampleCounter += numSamples;
 }
 
 void SidechainLagMeter::addMainOnset (const Onset& onset) noexcept

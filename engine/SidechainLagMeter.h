@@ -44,8 +44,9 @@ private:
     /** Finds the sample where a signal rises well above its recent level, and its peak just after. */
     struct OnsetFinder
     {
-        /** True when an onset's peak window has just ended; the onset is then in `found`. */
-        bool next (float x, int64_t t, const Timing& timing, Onset& found) noexcept;
+        /** Calls `onOnset (const Onset&)` for each onset whose peak window ends within these samples. */
+        template <typename OnOnset>
+        void scan (const float* x, int numSamples, int64_t start, const Timing& timing, OnOnset&& onOnset) noexcept;
 
         float level = 0.0f;
         int64_t lastOnset = -(int64_t (1) << 40);
