@@ -60,9 +60,10 @@ accuracy: configure
 	    --jobs $(JOBS) $(ACCURACY_ARGS)
 
 install: build
-	mkdir -p $(HOME)/.vst3
-	rm -rf $(HOME)/.vst3/Tamberlo.vst3
+	mkdir -p $(HOME)/.vst3 $(HOME)/.lv2
+	rm -rf $(HOME)/.vst3/Tamberlo.vst3 $(HOME)/.lv2/Tamberlo.lv2
 	cp -r $(BUILD_DIR)/Tamberlo_artefacts/Release/VST3/Tamberlo.vst3 $(HOME)/.vst3/
+	cp -r $(BUILD_DIR)/Tamberlo_artefacts/Release/LV2/Tamberlo.lv2 $(HOME)/.lv2/
 
 clean:
 	rm -rf $(BUILD_DIR) $(ASAN_BUILD_DIR) $(TSAN_BUILD_DIR)

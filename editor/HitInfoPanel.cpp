@@ -49,7 +49,7 @@ HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
 {
 }
 
-void HitInfoPanel::showHit (const HitEvent& event)
+void HitInfoPanel::showHit (const HitEvent& event, const juce::String& sidechainNote)
 {
     switch (event.outcome)
     {
@@ -64,6 +64,7 @@ void HitInfoPanel::showHit (const HitEvent& event)
     }
 
     lastHit = event;
+    lastSidechainNote = event.outcome == HitOutcome::triggered ? sidechainNote : juce::String();
     hasHit = true;
     repaint();
 }
@@ -96,6 +97,8 @@ juce::String HitInfoPanel::getOutcomeText() const
         text << "  " << juce::String (lastHit.levelDb, 1) << " dB";
         if (lastHit.targetMatch >= 0.0f)
             text << "  match " << juce::roundToInt (lastHit.targetMatch) << "%";
+        if (lastSidechainNote.isNotEmpty())
+            text << "  " << lastSidechainNote;
     }
 
     return text;

@@ -15,7 +15,8 @@ class HitInfoPanel : public juce::Component
 public:
     explicit HitInfoPanel (juce::AudioProcessorValueTreeState& state);
 
-    void showHit (const HitEvent& event);
+    /** `sidechainNote` ("SC late 16.0 ms") is shown with a triggered hit: the sidechain came too late to reject it. */
+    void showHit (const HitEvent& event, const juce::String& sidechainNote = {});
     /** Fades the flash; called on every editor tick. */
     void tick();
     void resetCounters();
@@ -33,6 +34,7 @@ public:
 private:
     juce::AudioProcessorValueTreeState& state;
     HitEvent lastHit;
+    juce::String lastSidechainNote;
     bool hasHit = false;
     int triggeredCount = 0, rejectedCount = 0;
     float flash = 0.0f;

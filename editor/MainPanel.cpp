@@ -384,7 +384,7 @@ void MainPanel::drainHitEvents()
     while (popRecord (processor.hitFifo, processor.hitEvents, event))
     {
         waveform.addHit (event);
-        hitInfo.showHit (event);
+        hitInfo.showHit (event, processor.describeLateSidechain());
         if (event.outcome != HitOutcome::testNote)
             matchDisplay.showHit (event);
         if (marksVelocity (event.outcome))
@@ -408,12 +408,16 @@ void MainPanel::updateLearnButtons()
 
 juce::String MainPanel::buildStatusText() const
 {
+    const auto lateSidechainOr = [late = processor.describeLateSidechain()] (const juce::String& otherwise)
+    {
+        return late.isNotEmpty() ? late : otherwise;
+    };
     const auto sampleRate = processor.currentSampleRate.load();
     const auto latencyMs = processor.getLatencySamples() * 1000.0 / std::max (sampleRate, 1.0);
 
     return "Target " + juce::String (processor.publishedTarget.count.load())
          + " / Bleed " + juce::String (processor.publishedBleed.count.load())
-         + "    SC " + (processor.sidechainConnected.load() ? "connected" : "off")
+         + "    " + lateSidechainOr ("SC " + juce::String (processor.sidechainConnected.load() ? "connected" : "off"))
          + "    Latency " + juce::String (latencyMs, 1) + " ms"
          + "    " + juce::String (sampleRate / 1000.0, 1) + " kHz";
 }

@@ -35,6 +35,17 @@ void TamberloProcessor::applyEditorCommands() noexcept
         engine.testNoteVelocity = velocity;
 }
 
+double TamberloProcessor::getSidechainLateMs() const noexcept
+{
+    return publishedSidechainLag.load() * 1000.0 / std::max (currentSampleRate.load(), 1.0);
+}
+
+juce::String TamberloProcessor::describeLateSidechain() const
+{
+    const auto lateMs = getSidechainLateMs();
+    return lateMs > 0.0 ? "SC late " + juce::String (lateMs, 1) + " ms" : juce::String();
+}
+
 void TamberloProcessor::resetLearnedRange() noexcept
 {
     engine.learnedMin = 100.0f;
@@ -97,20 +108,22 @@ bool TamberloProcessor::autoFit()
     if (min > max)
         return false;
 
-    const auto setAsGesture = [this] (ParamId id, float value)
-    {
-        if (auto* parameter = parameters.getParameter (keyOf (id)))
-        {
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (-60.0f, 0.0f, value)));
-            parameter->endChangeGesture();
-        }
-    };
-
     setAsGesture (ParamId::threshold, min - 6.0f);
     setAsGesture (ParamId::inLow, min - 1.0f);
     setAsGesture (ParamId::inHigh, std::max (min + 3.0f, max));
     return true;
+}
+
+void TamberloProcessor::setAsGesture (ParamId id, float value)
+{
+    // Threshold and input range run from -60 to 0 dB: what a fit asks beyond is held at the range's ends.
+    if (auto* parameter = parameters.getParameter (keyOf (id)))
+    {
+        const auto& range = parameter->getNormalisableRange();
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, value)));
+        parameter->endChangeGesture();
+    }
 }
 
 bool TamberloProcessor::preciseAutoFit()
@@ -127,17 +140,10 @@ bool TamberloProcessor::preciseAutoFit()
     if (! fitFromLearnedHits (target, bleed, matchEnabled, parameterRefs[ParamId::matchAmount].load(), fit))
         return false;
 
-    for (const auto& [id, value] : { std::pair { "threshold", fit.threshold }, { "inLow", fit.inLow },
-                                     { "inHigh", fit.inHigh }, { "sensitivity", fit.sensitivity } })
-    {
-        if (auto* parameter = parameters.getParameter (id))
-        {
-            const auto& range = parameter->getNormalisableRange();
-            parameter->beginChangeGesture();
-            parameter->setValueNotifyingHost (parameter->convertTo0to1 (juce::jlimit (range.start, range.end, value)));
-            parameter->endChangeGesture();
-        }
-    }
+    setAsGesture (ParamId::threshold, fit.threshold);
+    setAsGesture (ParamId::inLow, fit.inLow);
+    setAsGesture (ParamId::inHigh, fit.inHigh);
+    setAsGesture (ParamId::sensitivity, fit.sensitivity);
     return true;
 }
 

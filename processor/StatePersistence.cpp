@@ -208,6 +208,21 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
                               nullptr);
 
     parameters.replaceState (tree);
+
+    // The tree skips a parameter whose value already equals the saved one, even when the host last left its
+    // normalised value between two legal steps (a switch at 0.27 acts as off but reads as 0.27). Hosts read
+    // the normalised value back after a restore, so every parameter is put exactly on the value it now holds.
+    for (auto* parameter : getParameters())
+    {
+        auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+        const auto* raw = ranged != nullptr ? parameters.getRawParameterValue (ranged->paramID) : nullptr;
+        if (raw == nullptr)
+            continue;
+
+        const float onGrid = ranged->convertTo0to1 (raw->load());
+        if (! juce::exactlyEqual (ranged->getValue(), onGrid))
+            ranged->setValueNotifyingHost (onGrid);
+    }
 }
 
 void TamberloProcessor::applyPendingState() noexcept

@@ -22,8 +22,7 @@ TamberloProcessor::~TamberloProcessor() = default;
 
 void TamberloProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
 {
-    const auto* mainOutput = getBus (false, 0);
-    const int numChannels = std::max (mainOutput != nullptr ? mainOutput->getNumberOfChannels() : 0, 1);
+    const int numChannels = std::max (std::min (getChannelCountOfBus (false, 0), getChannelCountOfBus (true, 0)), 1);
 
     engine.prepare (sampleRate, numChannels);
     engine.settings = parameterRefs.snapshot();
@@ -39,6 +38,11 @@ void TamberloProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
 
     currentSampleRate = sampleRate;
     publishedSamplesPerFrame = engine.samplesPerFrame;
+
+    rightInputSilentSoFar = wrapperType == wrapperType_LV2;
+    sidechainLagMeter.prepare (sampleRate);
+    measuringSidechainLag = false;
+    publishedSidechainLag = 0;
 
     applyPendingState();
     lastPublishedTargetCount = -1;
@@ -72,8 +76,27 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
 
     listener.midiBuffer = &midiMessages;
 
+    // The lag is only worth measuring, and only measured, while the sidechain can reject hits.
+    const bool measureLag = hasSidechain && engine.settings.scEnable;
+    if (measureLag != measuringSidechainLag)
+    {
+        sidechainLagMeter.reset();
+        measuringSidechainLag = measureLag;
+        publishedSidechainLag = 0;
+    }
+
     const int blockLength = buffer.getNumSamples();
-    const int numMain = std::min (mainBuffer.getNumChannels(), 2);
+    const int numMain = std::min ({ mainBuffer.getNumChannels(), getChannelCountOfBus (true, 0), 2 });
+
+    // An LV2 host cannot ask for a mono layout: on a mono track it feeds the left input only, and the right one
+    // stays digital silence. Until the right input carries a sample, the left is detected as a mono input is,
+    // at its full level rather than averaged with silence.
+    if (numMain == 2 && rightInputSilentSoFar && blockLength > 0)
+    {
+        const auto range = juce::FloatVectorOperations::findMinAndMax (mainBuffer.getReadPointer (1), blockLength);
+        rightInputSilentSoFar = juce::exactlyEqual (range.getStart(), 0.0f) && juce::exactlyEqual (range.getEnd(), 0.0f);
+    }
+    const int numProcessed = numMain == 2 && rightInputSilentSoFar ? 1 : numMain;
 
     // Before any preparation there is no chunk buffer: skip the audio rather than loop without progress.
     const int chunkLength = sidechainMix.getNumSamples();
@@ -88,12 +111,24 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                                          : nullptr;
 
             float* channels[2] = { nullptr, nullptr };
-            for (int ch = 0; ch < numMain; ++ch)
+            for (int ch = 0; ch < numProcessed; ++ch)
                 channels[ch] = mainBuffer.getWritePointer (ch) + start;
 
+            // Before the engine: it replaces the input with its delayed output.
+            if (measureLag && numMain > 0)
+                sidechainLagMeter.process (channels[0], sidechain, n);
+
             listener.chunkStart = start;
-            engine.process (channels, channels, numMain, sidechain, n, listener);
+            engine.process (channels, channels, numProcessed, sidechain, n, listener);
         }
+
+        if (measureLag)
+            publishedSidechainLag = sidechainLagMeter.getSteadyLag();
+
+        // Mono in, stereo out: the right output shares its buffer with an input channel, so it is written
+        // only after every chunk has read its sidechain.
+        for (int ch = std::max (numMain, 1); ch < mainBuffer.getNumChannels(); ++ch)
+            mainBuffer.copyFrom (ch, 0, mainBuffer, 0, 0, blockLength);
     }
 
     publishProfiles();
@@ -129,7 +164,12 @@ bool TamberloProcessor::isBusesLayoutSupported (const BusesLayout& layouts) cons
     const auto mainOut = layouts.getMainOutputChannelSet();
     if (mainOut != mono && mainOut != stereo)
         return false;
-    if (layouts.getMainInputChannelSet() != mainOut)
+
+    // A mono track that stays two channels wide after its inserts (Ardour without strict I/O) asks for mono
+    // in, stereo out. Refused, the host falls back to stereo with a silent right input, which halves the
+    // detection signal; accepted, the mono input is processed as mono and sent to both outputs.
+    const auto mainIn = layouts.getMainInputChannelSet();
+    if (mainIn != mainOut && ! (mainIn == mono && mainOut == stereo))
         return false;
 
     if (layouts.inputBuses.size() >= 2)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "../engine/SidechainLagMeter.h"
 #include "../engine/TriggerEngine.h"
 #include "ParameterRefs.h"
 #include "ProfileSummary.h"
@@ -46,6 +47,11 @@ public:
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    /** "SC late 16.0 ms" while sidechain rejection is on and the sidechain's hits steadily trail the main
+        input's, else empty: such a sidechain arrives after the hits it should reject are decided. */
+    juce::String describeLateSidechain() const;
+    double getSidechainLateMs() const noexcept;
 
     /** Sets threshold and input range from the learned level range; false when nothing is learned. */
     bool autoFit();
@@ -115,6 +121,11 @@ public:
     std::atomic<double> currentSampleRate { 48000.0 };
     std::atomic<int> publishedSamplesPerFrame { 64 };
     std::atomic<bool> sidechainConnected { false };
+    std::atomic<int> publishedSidechainLag { 0 }; // samples; 0 when not steadily late
+
+    bool rightInputSilentSoFar = false;  // audio thread only
+    SidechainLagMeter sidechainLagMeter; // audio thread only
+    bool measuringSidechainLag = false;  // audio thread only
 
     int currentProgram = 0;
 
@@ -131,6 +142,7 @@ private:
     void publishProfiles() noexcept;
     void publishLearnedHits() noexcept;
     bool preciseAutoFit();
+    void setAsGesture (ParamId id, float value);
     void resetLearnedRange() noexcept;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TamberloProcessor)

@@ -17,6 +17,7 @@ apt_packages=(
   libfreetype-dev libfontconfig-dev libasound2-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
+  ardour lilv-utils python3
 )
 
 missing=()

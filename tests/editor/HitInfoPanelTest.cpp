@@ -131,3 +131,16 @@ TEST_F (HitInfoPanelTest, rendersWaitingTriggeredTestNoteAndBleed)
     narrow.showHit (eventOf (HitOutcome::triggered, 100));
     test::writePng (test::renderComponent (narrow), "HitInfoPanel-narrow");
 }
+
+// A hit that got through while the sidechain arrives late says why the sidechain did not reject it.
+TEST_F (HitInfoPanelTest, aTriggeredHitCarriesTheLateSidechainNote)
+{
+    panel.showHit (eventOf (HitOutcome::triggered, 100, -12.0f), "SC late 16.0 ms");
+    EXPECT_EQ (panel.getOutcomeText(), "TRIGGERED  -12.0 dB  SC late 16.0 ms");
+
+    panel.showHit (eventOf (HitOutcome::rejectedSidechain, 0, -12.0f), "SC late 16.0 ms");
+    EXPECT_FALSE (panel.getOutcomeText().contains ("late"));
+
+    panel.showHit (eventOf (HitOutcome::triggered, 100, -12.0f));
+    EXPECT_EQ (panel.getOutcomeText(), "TRIGGERED  -12.0 dB");
+}

@@ -66,6 +66,13 @@ TEST_F (MainPanelRefresh, statusLineReportsCountsSidechainLatencyAndRate)
     processor.prepareToPlay (44100.0, 512);
     panel.refresh();
     EXPECT_TRUE (panel.getStatusText().endsWith ("Latency 17.4 ms    44.1 kHz")) << panel.getStatusText();
+
+    // A sidechain whose hits steadily trail the input's is named as late, with the measured lag.
+    processor.prepareToPlay (48000.0, 512);
+    processor.sidechainConnected = true;
+    processor.publishedSidechainLag = 768;
+    panel.refresh();
+    EXPECT_EQ (panel.getStatusText(), "Target 0 / Bleed 0    SC late 16.0 ms    Latency 16.0 ms    48.0 kHz");
 }
 
 TEST_F (MainPanelRefresh, statusRepaintCoversOnlyTheHeaderStatusRegion)

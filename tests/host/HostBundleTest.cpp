@@ -50,7 +50,7 @@ TEST (HostBundle, busesAndLayouts)
         { Set::stereo(), Set::stereo(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), Set::stereo(), true },
         { Set::mono(), Set::mono(), Set::stereo(), true },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::mono(), Set::stereo(), Set::disabled(), true },
         { Set::stereo(), Set::mono(), Set::disabled(), false },
         { Set::createLCR(), Set::createLCR(), Set::disabled(), false },
         { Set::stereo(), Set::stereo(), Set::createLCR(), false },

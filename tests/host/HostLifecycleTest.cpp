@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <thread>
 
 using namespace tamberlo::host;
@@ -84,6 +85,42 @@ TEST (HostLifecycle, savedStateRestoresIntoANewInstanceByteForByte)
     const auto restoredState = savedState (*restored);
     again->setStateInformation (restoredState.getData(), (int) restoredState.getSize());
     EXPECT_TRUE (savedState (*again) == state);
+}
+
+// A strict host's check: it saves, moves one parameter to an arbitrary normalised value, restores the saved
+// state and reads that parameter back, for every parameter in turn. A switch left between its two legal
+// values must come back too, not only behave as if it had.
+TEST (HostLifecycle, restoringAStateGivesEveryParameterItsSavedValueBack)
+{
+    juce::Random random (37);
+    const auto randomLegalValues = [&random] (juce::AudioPluginInstance& plugin)
+    {
+        // The value the parameter's own text names is one it can hold.
+        for (auto* parameter : ownParameters (plugin))
+            parameter->setValueNotifyingHost (parameter->getValueForText (parameter->getText (random.nextFloat(), 256)));
+    };
+
+    struct Case { const char* saved; std::function<void (juce::AudioPluginInstance&)> prepare; };
+    const Case cases[] {
+        { "defaults", [] (juce::AudioPluginInstance&) {} },
+        { "a factory program", [] (juce::AudioPluginInstance& plugin) { plugin.setCurrentProgram (7); } },
+        { "random legal values", randomLegalValues },
+    };
+
+    for (const auto& c : cases)
+    {
+        auto plugin = loadBundle();
+        c.prepare (*plugin);
+        const auto state = savedState (*plugin);
+
+        for (auto* parameter : ownParameters (*plugin))
+        {
+            const float saved = parameter->getValue();
+            parameter->setValueNotifyingHost (random.nextFloat());
+            plugin->setStateInformation (state.getData(), (int) state.getSize());
+            EXPECT_NEAR (parameter->getValue(), saved, 1.0e-6f) << parameter->getName (64) << " from " << c.saved;
+        }
+    }
 }
 
 // Users open and close the plug-in window again and again while the transport runs.

@@ -1,5 +1,6 @@
 #include "engine/DetectionInput.h"
 #include "processor/TamberloProcessor.h"
+#include "support/TestSignals.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,42 @@ namespace
         l.inputBuses = { in, sidechain };
         l.outputBuses = { out };
         return l;
+    }
+
+    struct Played
+    {
+        std::vector<std::pair<int, int>> notes; // position, velocity
+        juce::AudioBuffer<float> output;
+    };
+
+    /** Plays a mono recording through a processor with the given main layout, in 512-sample blocks, with a
+        silent stereo sidechain when asked; a stereo input gets the recording on the left only. */
+    Played playMono (const test::Signal& recording, Set in, Set out, bool withSidechain,
+                     juce::AudioProcessor::WrapperType wrapper = juce::AudioProcessor::wrapperType_Undefined)
+    {
+        juce::AudioProcessor::setTypeOfNextNewPlugin (wrapper);
+        TamberloProcessor p;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+        EXPECT_TRUE (p.setBusesLayout (layout (in, out, withSidechain ? Set::stereo() : Set::disabled())));
+        p.prepareToPlay (48000.0, 512);
+
+        Played played;
+        const int length = (int) recording.size();
+        played.output.setSize (out.size(), length);
+        juce::AudioBuffer<float> block (std::max (p.getTotalNumInputChannels(), p.getTotalNumOutputChannels()), 512);
+        for (int start = 0; start + 512 <= length; start += 512)
+        {
+            block.clear();
+            block.copyFrom (0, 0, recording.data() + start, 512);
+            juce::MidiBuffer midi;
+            p.processBlock (block, midi);
+            for (const auto event : midi)
+                if (event.getMessage().isNoteOn())
+                    played.notes.emplace_back (start + event.samplePosition, event.getMessage().getVelocity());
+            for (int ch = 0; ch < out.size(); ++ch)
+                played.output.copyFrom (ch, start, block, ch, 0, 512);
+        }
+        return played;
     }
 
     void enableSidechain (TamberloProcessor& p, Set sidechain)
@@ -46,7 +83,8 @@ TEST (ProcessorShell, busLayouts)
     const Case cases[] {
         { Set::stereo(), Set::stereo(), Set::disabled(), true },
         { Set::mono(), Set::mono(), Set::disabled(), true },
-        { Set::mono(), Set::stereo(), Set::disabled(), false },
+        { Set::mono(), Set::stereo(), Set::disabled(), true },
+        { Set::mono(), Set::stereo(), Set::stereo(), true },
         { Set::stereo(), Set::mono(), Set::disabled(), false },
         { Set::stereo(), Set::stereo(), Set::mono(), true },
         { Set::stereo(), Set::stereo(), Set::stereo(), true },
@@ -58,6 +96,37 @@ TEST (ProcessorShell, busLayouts)
     for (const auto& c : cases)
         EXPECT_EQ (p.checkBusesLayoutSupported (layout (c.in, c.out, c.sidechain)), c.supported)
             << c.in.getDescription() << " / " << c.out.getDescription() << " / " << c.sidechain.getDescription();
+}
+
+// What a mono track in a host that keeps two channels after its inserts gets: the mono input is detected as
+// mono, exactly like a mono layout, and its processed audio reaches both outputs. Fed as stereo with a silent
+// right input instead, the same recording loses 6 dB of detection level, except in an LV2 host.
+TEST (ProcessorShell, monoInStereoOutTriggersLikeMonoAndFillsBothOutputs)
+{
+    auto recording = test::silence (48000);
+    for (const auto& [at, amplitude] : { std::pair { 4800, 0.9f }, { 19200, 0.12f }, { 33600, 0.05f } })
+        test::addKick (recording, at, 48000.0, amplitude);
+
+    const auto mono = playMono (recording, Set::mono(), Set::mono(), false);
+    ASSERT_EQ (mono.notes.size(), 3u);
+
+    for (const bool withSidechain : { false, true })
+    {
+        const auto wide = playMono (recording, Set::mono(), Set::stereo(), withSidechain);
+        EXPECT_EQ (wide.notes, mono.notes) << (withSidechain ? "with" : "without") << " a sidechain";
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < mono.output.getNumSamples(); ++i)
+                ASSERT_EQ (wide.output.getSample (ch, i), mono.output.getSample (0, i)) << "channel " << ch << ", sample " << i;
+    }
+
+    const auto halfSilent = playMono (recording, Set::stereo(), Set::stereo(), false);
+    EXPECT_NE (halfSilent.notes, mono.notes);
+
+    // An LV2 host cannot ask for mono: a right input that never carried a sample is taken as absent.
+    const auto lv2 = playMono (recording, Set::stereo(), Set::stereo(), false, juce::AudioProcessor::wrapperType_LV2);
+    EXPECT_EQ (lv2.notes, mono.notes);
+    for (int i = 0; i < mono.output.getNumSamples(); ++i)
+        ASSERT_EQ (lv2.output.getSample (0, i), mono.output.getSample (0, i)) << "sample " << i;
 }
 
 TEST (ProcessorShell, latencyAndFrameSizeFollowTheRate)

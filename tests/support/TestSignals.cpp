@@ -82,4 +82,21 @@ void addSine (Signal& signal, double sampleRate, float amplitude, double frequen
         signal[i] += (float) (amplitude * std::sin (twoPi * frequency * (double) i / sampleRate));
 }
 
+KickAndSnareMics kickAndSnareMics (int numStrokes, const std::function<int (int)>& wiringDelay)
+{
+    constexpr double rate = 48000.0;
+    const int length = 24000 * (numStrokes + 2);
+    KickAndSnareMics mics { silence (length), silence (length) };
+    for (int i = 0; i < numStrokes; ++i)
+    {
+        const int kick = 12000 + i * 24000, snare = kick + 12000;
+        addKick (mics.kickMic, kick, rate, 0.8f);
+        addKick (mics.snareMic, kick + snareBleedDelay + wiringDelay (i), rate, 0.08f);
+        const auto seed = (uint32_t) (i + 1);
+        addNoiseBurst (mics.kickMic, snare + snareBleedDelay, rate, 0.2f, 0.05, seed);
+        addNoiseBurst (mics.snareMic, snare + wiringDelay (i), rate, 0.8f, 0.05, seed);
+    }
+    return mics;
+}
+
 } // namespace tamberlo::test

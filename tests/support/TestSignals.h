@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace tamberlo::test
@@ -36,5 +37,15 @@ void addNoiseBurst (Signal& signal, int at, double sampleRate, float amplitude, 
 
 /** A steady sine over the whole buffer. */
 void addSine (Signal& signal, double sampleRate, float amplitude, double frequency);
+
+/** A kick microphone with snare bleed, the snare heard 1 ms (`snareBleedDelay`) after its own microphone, and
+    that snare microphone as the sidechain, routed `wiringDelay (i)` samples late for the i-th stroke (kicks bleed
+    faintly into it too). At 48 kHz: a kick every 0.5 s from 0.25 s, a snare 0.25 s after each. */
+struct KickAndSnareMics
+{
+    Signal kickMic, snareMic;
+};
+constexpr int snareBleedDelay = 48;
+KickAndSnareMics kickAndSnareMics (int numStrokes, const std::function<int (int stroke)>& wiringDelay);
 
 } // namespace tamberlo::test

@@ -83,8 +83,11 @@ juce::String RunSummary::toText() const
          << "hits:      " << hits.triggered << " triggered, " << hits.rejectedMatch << " rejected by match, "
          << hits.rejectedSidechain << " rejected by sidechain, "
          << (learning.learnedTarget + learning.learnedBleed) << " learned ("
-         << learning.learnedTarget << " target, " << learning.learnedBleed << " bleed)\n"
-         << "speed:     " << juce::roundToInt (realTimeFactor) << "x real time\n";
+         << learning.learnedTarget << " target, " << learning.learnedBleed << " bleed)\n";
+    if (sidechainLateMs > 0.0)
+        text << "sidechain: late by " << juce::String (sidechainLateMs, 1)
+             << " ms: its hits trail the input's, too late to reject them\n";
+    text << "speed:     " << juce::roundToInt (realTimeFactor) << "x real time\n";
     for (const auto& path : written)
         text << "written:   " << path << "\n";
     return text;
@@ -103,6 +106,8 @@ juce::String RunSummary::toJson() const
     object->setProperty ("learned", learning.learnedTarget + learning.learnedBleed);
     object->setProperty ("learned_target", learning.learnedTarget);
     object->setProperty ("learned_bleed", learning.learnedBleed);
+    if (sidechainLateMs > 0.0)
+        object->setProperty ("sidechain_late_ms", std::round (sidechainLateMs * 10.0) / 10.0);
     object->setProperty ("realtime_factor", std::round (realTimeFactor));
     juce::Array<juce::var> paths;
     for (const auto& path : written)

@@ -32,6 +32,7 @@ struct RunSummary
     int numChannels = 0;
     HitCounts hits;          // the main pass
     HitCounts learning;      // the learn passes
+    double sidechainLateMs = 0.0; // how far the sidechain's hits steadily trailed the input's; 0 when they did not
     double realTimeFactor = 0.0;
     juce::StringArray written;
 

@@ -150,6 +150,7 @@ namespace
         sinks.hits = &hits;
         sinks.progress = [&progress] (double fraction) { progress.show (fraction); };
         summary.hits = runner.run (input, sidechain ? &*sidechain : nullptr, sinks);
+        summary.sidechainLateMs = processor.getSidechainLateMs();
 
         if (hitsOut != nullptr)
             writeHitsCsv (hitsOut->stream(), hits, input.sampleRate);
