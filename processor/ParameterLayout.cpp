@@ -5,18 +5,18 @@ namespace tamberlo
 
 namespace
 {
-    juce::NormalisableRange<float> makeRange (const ParamRange& spec)
+    juce::NormalisableRange<float> makeRange (const ParamRange& entry)
     {
-        juce::NormalisableRange<float> range (spec.start, spec.end, spec.interval);
-        if (spec.skewed)
-            range.setSkewForCentre (spec.centre);
+        juce::NormalisableRange<float> range (entry.start, entry.end, entry.interval);
+        if (entry.skewed)
+            range.setSkewForCentre (entry.centre);
         return range;
     }
 
-    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& spec)
+    std::unique_ptr<juce::RangedAudioParameter> makeParameter (const ParamSpec& entry)
     {
-        const juce::ParameterID id { spec.key, 1 };
-        const auto& values = spec.values;
+        const juce::ParameterID id { entry.key, 1 };
+        const auto& values = entry.values;
 
         switch (values.kind)
         {
@@ -25,17 +25,17 @@ namespace
                 auto attributes = juce::AudioParameterFloatAttributes()
                                       .withLabel (values.label)
                                       .withStringFromValueFunction ([text = values.realText] (float v, int) { return text (v); });
-                return std::make_unique<juce::AudioParameterFloat> (id, spec.name, makeRange (values.range),
+                return std::make_unique<juce::AudioParameterFloat> (id, entry.name, makeRange (values.range),
                                                                     values.defaultValue, attributes);
             }
             case ParamValues::Kind::toggle:
-                return std::make_unique<juce::AudioParameterBool> (id, spec.name, values.defaultValue > 0.5f);
+                return std::make_unique<juce::AudioParameterBool> (id, entry.name, values.defaultValue > 0.5f);
             case ParamValues::Kind::whole:
             {
                 auto attributes = juce::AudioParameterIntAttributes();
                 if (values.wholeText != nullptr)
                     attributes = attributes.withStringFromValueFunction ([text = values.wholeText] (int v, int) { return text (v); });
-                return std::make_unique<juce::AudioParameterInt> (id, spec.name, (int) values.range.start,
+                return std::make_unique<juce::AudioParameterInt> (id, entry.name, (int) values.range.start,
                                                                   (int) values.range.end, (int) values.defaultValue,
                                                                   attributes);
             }
@@ -44,7 +44,7 @@ namespace
                 juce::StringArray names;
                 for (int i = 0; i <= (int) values.range.end; ++i)
                     names.add (values.choiceNames[i]);
-                return std::make_unique<juce::AudioParameterChoice> (id, spec.name, names, (int) values.defaultValue);
+                return std::make_unique<juce::AudioParameterChoice> (id, entry.name, names, (int) values.defaultValue);
             }
         }
         jassertfalse;
@@ -59,24 +59,24 @@ juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout()
     std::unique_ptr<juce::AudioProcessorParameterGroup> group;
     auto groupOfRun = ParamGroup::none;
 
-    for (const auto& spec : paramTable)
+    for (const auto& entry : paramTable)
     {
-        if (spec.group != groupOfRun)
+        if (entry.group != groupOfRun)
         {
             if (group != nullptr)
                 layout.add (std::move (group));
-            if (spec.group != ParamGroup::none)
+            if (entry.group != ParamGroup::none)
             {
-                const auto& names = paramGroups[(size_t) spec.group];
+                const auto& names = paramGroups[(size_t) entry.group];
                 group = std::make_unique<juce::AudioProcessorParameterGroup> (names.id, names.name, "|");
             }
-            groupOfRun = spec.group;
+            groupOfRun = entry.group;
         }
 
         if (group != nullptr)
-            group->addChild (makeParameter (spec));
+            group->addChild (makeParameter (entry));
         else
-            layout.add (makeParameter (spec));
+            layout.add (makeParameter (entry));
     }
 
     if (group != nullptr)

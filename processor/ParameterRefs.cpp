@@ -42,10 +42,10 @@ namespace
 
 ParameterRefs::ParameterRefs (juce::AudioProcessorValueTreeState& parameters)
 {
-    for (const auto& spec : paramTable)
+    for (const auto& entry : paramTable)
     {
-        values[(size_t) spec.id] = parameters.getRawParameterValue (spec.key);
-        jassert (values[(size_t) spec.id] != nullptr);
+        values[(size_t) entry.id] = parameters.getRawParameterValue (entry.key);
+        jassert (values[(size_t) entry.id] != nullptr);
     }
 }
 

@@ -202,9 +202,9 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
     // A state saved before a parameter existed (detectMode) does not name it. The tree would give it its
     // default but add its entry without a value, and a state saved afterwards would keep that entry empty:
     // so the default is written in.
-    for (const auto& spec : paramTable)
-        if (! tree.getChildWithProperty ("id", spec.key).isValid())
-            tree.appendChild (juce::ValueTree ("PARAM", { { "id", spec.key }, { "value", spec.values.defaultValue } }),
+    for (const auto& entry : paramTable)
+        if (! tree.getChildWithProperty ("id", entry.key).isValid())
+            tree.appendChild (juce::ValueTree ("PARAM", { { "id", entry.key }, { "value", entry.values.defaultValue } }),
                               nullptr);
 
     parameters.replaceState (tree);

@@ -171,18 +171,18 @@ TEST (ParameterSnapshot, everyDefaultFeedsTheEngineItsOwnDefault)
     const auto fed = p.parameterRefs.snapshot();
     const EngineSettings engineDefaults;
 
-    for (const auto& spec : paramTable)
+    for (const auto& entry : paramTable)
         std::visit ([&] (auto field)
         {
             if constexpr (std::is_same_v<decltype (field), float EngineSettings::*>)
             {
                 // A skewed range returns its default through the normalised value, a few ulps off.
                 EXPECT_NEAR (fed.*field, engineDefaults.*field, 1.0e-4f * std::max (1.0f, std::abs (engineDefaults.*field)))
-                    << spec.key;
+                    << entry.key;
             }
             else if constexpr (! std::is_same_v<decltype (field), std::monostate>)
             {
-                EXPECT_EQ (fed.*field, engineDefaults.*field) << spec.key;
+                EXPECT_EQ (fed.*field, engineDefaults.*field) << entry.key;
             }
-        }, spec.field);
+        }, entry.field);
 }

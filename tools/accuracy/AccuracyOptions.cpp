@@ -18,8 +18,8 @@ namespace
     juce::StringArray caseNames()
     {
         juce::StringArray names;
-        for (const auto& spec : evaluationCases())
-            names.add (spec.name);
+        for (const auto& evaluationCase : evaluationCases())
+            names.add (evaluationCase.name);
         return names;
     }
 }

@@ -46,7 +46,7 @@ juce::String formatModeTable (const juce::String& modeName, const std::vector<Ca
     for (const auto& result : results)
     {
         const auto& s = result.score;
-        table << result.spec->name.paddedRight (' ', nameWidth) << whole ((int) result.spec->sampleRate, 6)
+        table << result.evaluationCase->name.paddedRight (' ', nameWidth) << whole ((int) result.evaluationCase->sampleRate, 6)
               << whole ((int) result.truth.size(), 6) << whole ((int) result.notes.size(), 6) << " |";
         for (size_t i = 0; i < tolerancesMs.size(); ++i)
         {
@@ -125,7 +125,7 @@ juce::String formatComparison (const std::vector<CaseResult>& classic, const std
     {
         const auto& c = classic[i].score;
         const auto& p = precise[i].score;
-        const auto& name = precise[i].spec->name;
+        const auto& name = precise[i].evaluationCase->name;
         table << name.paddedRight (' ', nameWidth) << fixed (c.within[at2].f1(), 3, 12) << " ->" << fixed (p.within[at2].f1(), 3, 8)
               << fixed (c.within[at5].f1(), 3, 16) << " ->" << fixed (p.within[at5].f1(), 3, 8)
               << whole (c.falseTriggers, 17) << " ->" << whole (p.falseTriggers, 8) << "\n";
@@ -164,7 +164,7 @@ juce::String formatComparison (const std::vector<CaseResult>& classic, const std
 
 juce::String formatHitList (const CaseResult& result, bool asCsv)
 {
-    const double rate = result.spec->sampleRate;
+    const double rate = result.evaluationCase->sampleRate;
     const auto window = (int64_t) std::floor (timingWindowMs * 0.001 * rate);
     const auto pairs = pairOneToOne (result.truth, result.notes, window);
 

@@ -13,7 +13,7 @@ namespace tamberlo::accuracy
 /** One case's result in one mode. */
 struct CaseResult
 {
-    const CaseSpec* spec = nullptr;
+    const CaseSpec* evaluationCase = nullptr;
     std::vector<TruthStroke> truth;
     std::vector<DetectedNote> notes;
     CaseScore score;

@@ -34,14 +34,14 @@ namespace
         const int jobs = options.jobs > 0 ? options.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
 
         std::vector<const CaseSpec*> cases;
-        for (const auto& spec : evaluationCases())
-            if (options.cases.isEmpty() || options.cases.contains (spec.name))
-                cases.push_back (&spec);
+        for (const auto& evaluationCase : evaluationCases())
+            if (options.cases.isEmpty() || options.cases.contains (evaluationCase.name))
+                cases.push_back (&evaluationCase);
 
         if (options.list)
         {
-            for (const auto* spec : cases)
-                out << spec->name << "  (" << spec->program << ", " << spec->sampleRate << " Hz, " << spec->seconds << " s)\n";
+            for (const auto* evaluationCase : cases)
+                out << evaluationCase->name << "  (" << evaluationCase->program << ", " << evaluationCase->sampleRate << " Hz, " << evaluationCase->seconds << " s)\n";
             return 0;
         }
 
@@ -76,15 +76,15 @@ namespace
             std::vector<CaseResult> results (cases.size());
             runInParallel ((int) cases.size(), jobs, [&] (int i)
             {
-                const auto& spec = *cases[(size_t) i];
-                const auto files = set.filesFor (spec);
-                const auto played = runCase (spec, files, modeSettings, options.earlySettings, options.settings);
+                const auto& evaluationCase = *cases[(size_t) i];
+                const auto files = set.filesFor (evaluationCase);
+                const auto played = runCase (evaluationCase, files, modeSettings, options.earlySettings, options.settings);
 
                 auto& result = results[(size_t) i];
-                result.spec = &spec;
+                result.evaluationCase = &evaluationCase;
                 result.truth = files.readTruth();
                 result.notes = played.notes;
-                result.score = scoreCase (result.truth, result.notes, spec.sampleRate);
+                result.score = scoreCase (result.truth, result.notes, evaluationCase.sampleRate);
                 result.score.falseTriggers = (int) played.bleedNotes.size();
                 result.score.learnedTarget = played.learnedTarget;
                 result.score.learnedBleed = played.learnedBleed;
@@ -92,10 +92,10 @@ namespace
 
             for (const auto& result : results)
             {
-                writeFile (options.outFolder.getChildFile (mode).getChildFile (result.spec->name + ".csv"),
+                writeFile (options.outFolder.getChildFile (mode).getChildFile (result.evaluationCase->name + ".csv"),
                            formatHitList (result, true));
-                if (result.spec->name == options.dumpCase)
-                    out << title << ", " << result.spec->name << ":\n" << formatHitList (result, false) << "\n";
+                if (result.evaluationCase->name == options.dumpCase)
+                    out << title << ", " << result.evaluationCase->name << ":\n" << formatHitList (result, false) << "\n";
             }
             report << formatModeTable (title, results) << "\n" << formatKindTable (results) << "\n";
             byMode[mode] = std::move (results);

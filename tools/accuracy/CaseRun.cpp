@@ -37,13 +37,13 @@ namespace
     }
 }
 
-CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
+CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
                    const std::vector<RenderOptions::Setting>& modeSettings,
                    const std::vector<RenderOptions::Setting>& earlySettings,
                    const std::vector<RenderOptions::Setting>& extraSettings)
 {
     TamberloProcessor processor;
-    selectProgram (processor, spec.program);
+    selectProgram (processor, evaluationCase.program);
     for (const auto* settings : { &modeSettings, &earlySettings })
         for (const auto& setting : *settings)
             applySetting (processor, setting);
@@ -61,7 +61,7 @@ CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
     processor.autoFit();
 
     applySetting (processor, { "matchEnable", "1" });
-    if (spec.sidechainSource)
+    if (evaluationCase.sidechainSource)
         applySetting (processor, { "scEnable", "1" });
     for (const auto& setting : extraSettings)
         applySetting (processor, setting);
@@ -69,8 +69,8 @@ CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
     CaseNotes result;
     result.learnedTarget = learned.learnedTarget;
     result.learnedBleed = learned.learnedBleed;
-    result.notes = play (runner, files.main(), spec.sidechainSource ? files.sidechain() : juce::File());
-    result.bleedNotes = play (runner, files.bleedOnly(), spec.sidechainSource ? files.bleedOnlySidechain() : juce::File());
+    result.notes = play (runner, files.main(), evaluationCase.sidechainSource ? files.sidechain() : juce::File());
+    result.bleedNotes = play (runner, files.bleedOnly(), evaluationCase.sidechainSource ? files.bleedOnlySidechain() : juce::File());
     return result;
 }
 

@@ -22,7 +22,7 @@ struct CaseNotes
     mode's settings, `earlySettings`, learn the target file, learn the bleed file, AUTO-FIT, sound match on, the sidechain on where
     the case has one, then `extraSettings` (they win over everything before), then the recording and the
     bleed-only recording. Throws ToolError or std::runtime_error on a file or setting it cannot use. */
-CaseNotes runCase (const CaseSpec& spec, const CaseFiles& files,
+CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
                    const std::vector<RenderOptions::Setting>& modeSettings,
                    const std::vector<RenderOptions::Setting>& earlySettings,
                    const std::vector<RenderOptions::Setting>& extraSettings);

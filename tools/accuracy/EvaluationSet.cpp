@@ -40,16 +40,16 @@ namespace
         return path;
     }
 
-    MicPaths drawPaths (const CaseSpec& spec, Prng& random)
+    MicPaths drawPaths (const CaseSpec& evaluationCase, Prng& random)
     {
         MicPaths paths;
         for (int d = 0; d < numDrums; ++d)
         {
-            const bool loud = std::find (spec.loudBleed.begin(), spec.loudBleed.end(), (Drum) d) != spec.loudBleed.end();
-            paths.intoWanted[(size_t) d] = loud ? drawPath (random, spec.sampleRate, -16.0f, -12.0f)
-                                                : drawPath (random, spec.sampleRate, -30.0f, -18.0f);
+            const bool loud = std::find (evaluationCase.loudBleed.begin(), evaluationCase.loudBleed.end(), (Drum) d) != evaluationCase.loudBleed.end();
+            paths.intoWanted[(size_t) d] = loud ? drawPath (random, evaluationCase.sampleRate, -16.0f, -12.0f)
+                                                : drawPath (random, evaluationCase.sampleRate, -30.0f, -18.0f);
         }
-        paths.wantedIntoSidechain = drawPath (random, spec.sampleRate, -18.0f, -12.0f);
+        paths.wantedIntoSidechain = drawPath (random, evaluationCase.sampleRate, -18.0f, -12.0f);
         return paths;
     }
 
@@ -59,25 +59,25 @@ namespace
         std::vector<int> hidden; // per wanted stroke, see TruthStroke
     };
 
-    Recording record (const CaseSpec& spec, const DrumKit& kit, const MicPaths& paths,
+    Recording record (const CaseSpec& evaluationCase, const DrumKit& kit, const MicPaths& paths,
                       const std::vector<Stroke>& strokes, double seconds, Prng& random)
     {
-        const auto length = (int64_t) std::llround ((seconds + tailSeconds) * spec.sampleRate);
-        MicMixer main (kit, spec.sampleRate, length);
-        const auto hidden = main.addClose (strokes, spec.wanted, 0.0f, random, roomNoiseDb);
+        const auto length = (int64_t) std::llround ((seconds + tailSeconds) * evaluationCase.sampleRate);
+        MicMixer main (kit, evaluationCase.sampleRate, length);
+        const auto hidden = main.addClose (strokes, evaluationCase.wanted, 0.0f, random, roomNoiseDb);
         for (int d = 0; d < numDrums; ++d)
-            if ((Drum) d != spec.wanted)
+            if ((Drum) d != evaluationCase.wanted)
                 main.addBleed (strokes, (Drum) d, paths.intoWanted[(size_t) d], random);
         main.addRoomNoise (roomNoiseDb, random);
-        if (spec.hum)
+        if (evaluationCase.hum)
             main.addHum (humDb, random);
 
         Recording result { main.getSamples(), {}, hidden };
-        if (spec.sidechainSource)
+        if (evaluationCase.sidechainSource)
         {
-            MicMixer sidechain (kit, spec.sampleRate, length);
-            sidechain.addClose (strokes, *spec.sidechainSource, 0.0f, random, roomNoiseDb);
-            sidechain.addBleed (strokes, spec.wanted, paths.wantedIntoSidechain, random);
+            MicMixer sidechain (kit, evaluationCase.sampleRate, length);
+            sidechain.addClose (strokes, *evaluationCase.sidechainSource, 0.0f, random, roomNoiseDb);
+            sidechain.addBleed (strokes, evaluationCase.wanted, paths.wantedIntoSidechain, random);
             sidechain.addRoomNoise (roomNoiseDb, random);
             result.sidechain = sidechain.getSamples();
         }
@@ -135,58 +135,58 @@ namespace
         if (! takeFolder.createDirectory())
             throw std::runtime_error ((takeFolder.getFullPathName() + ": cannot be created").toStdString());
 
-        CaseSpec spec { "kit-rock", {}, Drum::kick, Groove::rock, 48000.0, 30.0, std::nullopt, {}, false, 31 };
-        Prng performance (spec.seed);
-        const auto strokes = playGroove (spec.groove, spec.seconds, performance);
+        CaseSpec evaluationCase { "kit-rock", {}, Drum::kick, Groove::rock, 48000.0, 30.0, std::nullopt, {}, false, 31 };
+        Prng performance (evaluationCase.seed);
+        const auto strokes = playGroove (evaluationCase.groove, evaluationCase.seconds, performance);
 
         for (auto drum : { Drum::kick, Drum::snare, Drum::rackTom, Drum::floorTom })
         {
-            spec.wanted = drum;
-            Prng mixing (spec.seed * 7919 + (uint64_t) drum);
-            const auto paths = drawPaths (spec, mixing);
+            evaluationCase.wanted = drum;
+            Prng mixing (evaluationCase.seed * 7919 + (uint64_t) drum);
+            const auto paths = drawPaths (evaluationCase, mixing);
             const auto name = juce::String (drumName (drum)).replaceCharacter (' ', '-');
 
-            const auto played = record (spec, kit, paths, strokes, spec.seconds, mixing);
-            write (takeFolder.getChildFile (name + ".wav"), played.main, spec.sampleRate);
-            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, played, drum, spec.sampleRate);
+            const auto played = record (evaluationCase, kit, paths, strokes, evaluationCase.seconds, mixing);
+            write (takeFolder.getChildFile (name + ".wav"), played.main, evaluationCase.sampleRate);
+            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, played, drum, evaluationCase.sampleRate);
 
             double soundcheckSeconds = 0.0;
             const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
             write (takeFolder.getChildFile (name + "-learn.wav"),
-                   record (spec, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, spec.sampleRate);
+                   record (evaluationCase, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, evaluationCase.sampleRate);
         }
     }
 
-    void buildCase (const CaseSpec& spec, const DrumKit& kit, const CaseFiles& files)
+    void buildCase (const CaseSpec& evaluationCase, const DrumKit& kit, const CaseFiles& files)
     {
         if (! files.folder.createDirectory())
             throw std::runtime_error ((files.folder.getFullPathName() + ": cannot be created").toStdString());
 
-        Prng performance (spec.seed), mixing (spec.seed * 7919 + 17);
-        const auto paths = drawPaths (spec, mixing);
+        Prng performance (evaluationCase.seed), mixing (evaluationCase.seed * 7919 + 17);
+        const auto paths = drawPaths (evaluationCase, mixing);
 
-        const auto strokes = playGroove (spec.groove, spec.seconds, performance);
-        const auto played = record (spec, kit, paths, strokes, spec.seconds, mixing);
-        write (files.main(), played.main, spec.sampleRate);
-        if (spec.sidechainSource)
-            write (files.sidechain(), played.sidechain, spec.sampleRate);
+        const auto strokes = playGroove (evaluationCase.groove, evaluationCase.seconds, performance);
+        const auto played = record (evaluationCase, kit, paths, strokes, evaluationCase.seconds, mixing);
+        write (files.main(), played.main, evaluationCase.sampleRate);
+        if (evaluationCase.sidechainSource)
+            write (files.sidechain(), played.sidechain, evaluationCase.sampleRate);
 
-        writeTruth (files.truth(), strokes, played, spec.wanted, spec.sampleRate);
+        writeTruth (files.truth(), strokes, played, evaluationCase.wanted, evaluationCase.sampleRate);
 
         double soundcheckSeconds = 0.0;
-        const auto learnStrokes = soundcheck (spec.wanted, performance, soundcheckSeconds);
-        write (files.learnTarget(), record (spec, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, spec.sampleRate);
+        const auto learnStrokes = soundcheck (evaluationCase.wanted, performance, soundcheckSeconds);
+        write (files.learnTarget(), record (evaluationCase, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, evaluationCase.sampleRate);
 
         // The bleed material is the same kind of playing with the wanted drum silent, each from its own take.
-        Prng learnTake (spec.seed + 1000), bleedTake (spec.seed + 2000);
-        const auto learnBleed = without (playGroove (spec.groove, learnBleedSeconds, learnTake), spec.wanted);
-        write (files.learnBleed(), record (spec, kit, paths, learnBleed, learnBleedSeconds, mixing).main, spec.sampleRate);
+        Prng learnTake (evaluationCase.seed + 1000), bleedTake (evaluationCase.seed + 2000);
+        const auto learnBleed = without (playGroove (evaluationCase.groove, learnBleedSeconds, learnTake), evaluationCase.wanted);
+        write (files.learnBleed(), record (evaluationCase, kit, paths, learnBleed, learnBleedSeconds, mixing).main, evaluationCase.sampleRate);
 
-        const auto bleedOnly = without (playGroove (spec.groove, bleedOnlySeconds, bleedTake), spec.wanted);
-        const auto bleedRecording = record (spec, kit, paths, bleedOnly, bleedOnlySeconds, mixing);
-        write (files.bleedOnly(), bleedRecording.main, spec.sampleRate);
-        if (spec.sidechainSource)
-            write (files.bleedOnlySidechain(), bleedRecording.sidechain, spec.sampleRate);
+        const auto bleedOnly = without (playGroove (evaluationCase.groove, bleedOnlySeconds, bleedTake), evaluationCase.wanted);
+        const auto bleedRecording = record (evaluationCase, kit, paths, bleedOnly, bleedOnlySeconds, mixing);
+        write (files.bleedOnly(), bleedRecording.main, evaluationCase.sampleRate);
+        if (evaluationCase.sidechainSource)
+            write (files.bleedOnlySidechain(), bleedRecording.sidechain, evaluationCase.sampleRate);
     }
 }
 
@@ -264,11 +264,11 @@ void EvaluationSet::build (int threads)
     const auto& cases = evaluationCases();
     // Each kit is read once per rate, before the cases share it.
     std::map<std::pair<KitName, double>, std::unique_ptr<DrumKit>> kits;
-    for (const auto& spec : cases)
+    for (const auto& evaluationCase : cases)
     {
-        auto& kit = kits[{ spec.kit, spec.sampleRate }];
+        auto& kit = kits[{ evaluationCase.kit, evaluationCase.sampleRate }];
         if (kit == nullptr)
-            kit = std::make_unique<DrumKit> (drumkitsFolder, spec.kit, spec.sampleRate);
+            kit = std::make_unique<DrumKit> (drumkitsFolder, evaluationCase.kit, evaluationCase.sampleRate);
     }
 
     runInParallel ((int) cases.size() + 1, threads, [&] (int i)

@@ -67,7 +67,7 @@ public:
     /** Builds every case on up to `threads` threads; throws std::runtime_error when the kit cannot be read. */
     void build (int threads);
 
-    CaseFiles filesFor (const CaseSpec& spec) const { return { folder.getChildFile (spec.name) }; }
+    CaseFiles filesFor (const CaseSpec& evaluationCase) const { return { folder.getChildFile (evaluationCase.name) }; }
 
 private:
     juce::String stamp() const;

@@ -27,9 +27,9 @@ namespace
         return end == utf8.c_str() + utf8.size() && std::isfinite (value);
     }
 
-    juce::String describeRange (const ParamSpec& spec)
+    juce::String describeRange (const ParamSpec& entry)
     {
-        const auto& values = spec.values;
+        const auto& values = entry.values;
         switch (values.kind)
         {
             case ParamValues::Kind::choice:
@@ -55,9 +55,9 @@ namespace
 
     const ParamSpec* findSpec (const juce::String& key)
     {
-        for (const auto& spec : paramTable)
-            if (key == spec.key)
-                return &spec;
+        for (const auto& entry : paramTable)
+            if (key == entry.key)
+                return &entry;
         return nullptr;
     }
 }
@@ -110,8 +110,8 @@ void loadState (TamberloProcessor& processor, const juce::File& file)
 
 void applySetting (TamberloProcessor& processor, const RenderOptions::Setting& setting)
 {
-    const auto* spec = findSpec (setting.id);
-    if (spec == nullptr)
+    const auto* entry = findSpec (setting.id);
+    if (entry == nullptr)
     {
         juce::StringArray ids;
         for (const auto& known : paramTable)
@@ -120,11 +120,11 @@ void applySetting (TamberloProcessor& processor, const RenderOptions::Setting& s
     }
 
     double value = 0.0;
-    const auto& range = spec->values.range;
+    const auto& range = entry->values.range;
     if (! parseNumber (setting.value, value) || value < range.start || value > range.end)
-        fail ("--set " + setting.id + "=" + setting.value + ": " + setting.id + " takes " + describeRange (*spec));
+        fail ("--set " + setting.id + "=" + setting.value + ": " + setting.id + " takes " + describeRange (*entry));
 
-    auto& parameter = *processor.parameters.getParameter (spec->key);
+    auto& parameter = *processor.parameters.getParameter (entry->key);
     parameter.setValueNotifyingHost (parameter.convertTo0to1 ((float) value));
 }
 
