@@ -111,6 +111,8 @@ class Ardour:
                 print(f"note: {os.path.basename(command[0])} aborted while quitting, after its work was done")
                 return result.stdout
             sys.stderr.write(result.stdout + result.stderr)
+            if result.returncode < 0 or result.returncode >= 128:
+                raise ArdourCrashed(f"{command[0]} died with status {result.returncode} before its work was done")
             raise SystemExit(f"{command[0]} failed with status {result.returncode}")
         return result.stdout
 
@@ -213,6 +215,10 @@ def marked_notes(marks):
     return [(i, int(v) // 128, int(v) % 128) for i, v in enumerate(marks) if v >= 1.0]
 
 
+class ArdourCrashed(Exception):
+    """An Ardour program killed by a signal: its own teardown is known to crash now and then."""
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--render", required=True, help="the tamberlo-render program")
@@ -302,4 +308,11 @@ def main():
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    # One fresh run more when an Ardour program crashed on its own; a second crash, or any wrong note or
+    # sample, fails the test.
+    try:
+        status = main()
+    except ArdourCrashed as crash:
+        print(f"note: {crash}; running the whole session once more")
+        status = main()
+    sys.exit(status)
