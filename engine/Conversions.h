@@ -18,6 +18,18 @@ inline float dbToGain (float d) noexcept
     return std::pow (10.0f, 0.05f * d);
 }
 
+/** The rise of the fast level over the slow one that a sensitivity (0 … 100 %) asks for, in dB: 20 dB at
+    0 %, 1 dB at 100 %; and the sensitivity that asks for a given rise. */
+inline float onsetDbForSensitivity (float sensitivity) noexcept
+{
+    return 20.0f - std::clamp (sensitivity, 0.0f, 100.0f) * 19.0f / 100.0f;
+}
+
+inline float sensitivityForOnsetDb (float onsetDb) noexcept
+{
+    return std::clamp ((20.0f - onsetDb) * 100.0f / 19.0f, 0.0f, 100.0f);
+}
+
 /** An intentional exact comparison (settled states, unchanged settings), free of the float-equality warning. */
 template <typename Type>
 constexpr bool exactlyEqual (Type a, Type b) noexcept

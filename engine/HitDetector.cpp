@@ -10,7 +10,7 @@ HitDetector::Timing HitDetector::timingFor (const EngineSettings& s, double samp
     timing.fastReleaseCoefficient = onePoleCoefficient (0.010, sampleRate);
     timing.slowAttackCoefficient = onePoleCoefficient (0.005, sampleRate);
     timing.slowReleaseCoefficient = onePoleCoefficient (0.050, sampleRate);
-    timing.onsetDb = 20.0f - std::clamp (s.sensitivity, 0.0f, 100.0f) * 19.0f / 100.0f;
+    timing.onsetDb = onsetDbForSensitivity (s.sensitivity);
     timing.onsetRatio = dbToGain (timing.onsetDb);
     timing.halfOnsetRatio = dbToGain (0.5f * timing.onsetDb);
     timing.precise = s.detectMode == DetectMode::precise;

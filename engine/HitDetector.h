@@ -162,7 +162,8 @@ public:
             if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset))
                 return true;
         }
-        trackStroke (risen, timing);
+        if (! risen) // a detection has already restarted the stroke
+            trackStroke (false, timing);
         return risen;
     }
 

@@ -1,4 +1,5 @@
 #include "PreciseFit.h"
+#include "Conversions.h"
 
 #include <algorithm>
 
@@ -11,11 +12,6 @@ namespace
     // and the bleed riding on its tail start to count as strokes.
     constexpr float sensitivityCap = 60.0f;
     constexpr float riseMarginDb = 1.0f, levelMarginDb = 1.0f;
-
-    float sensitivityForRise (float onsetDb) noexcept
-    {
-        return std::clamp ((20.0f - onsetDb) * 100.0f / 19.0f, 0.0f, 100.0f);
-    }
 
     /** Whether a learned bleed hit would pass the sound match against the target (and the other bleed). */
     bool passesMatch (const LearnedHits& target, const LearnedHits& bleed, int32_t index, bool matchEnabled,
@@ -68,7 +64,7 @@ bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bo
 
     // As sharp as the cap allows, but asking more rise than any bleed that would still trigger had, as
     // long as every target hit rose further than that.
-    float onsetDb = 20.0f - sensitivityCap * 19.0f / 100.0f;
+    float onsetDb = onsetDbForSensitivity (sensitivityCap);
     for (int32_t i = 0; i < bleed.count; ++i)
     {
         const auto& hit = bleed.hits[(size_t) i];
@@ -77,7 +73,7 @@ bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bo
             && passesMatch (target, bleed, i, matchEnabled, matchAmount))
             onsetDb = above;
     }
-    fit.sensitivity = std::min (sensitivityForRise (onsetDb), sensitivityCap);
+    fit.sensitivity = std::min (sensitivityForOnsetDb (onsetDb), sensitivityCap);
     return true;
 }
 

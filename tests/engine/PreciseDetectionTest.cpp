@@ -1,5 +1,6 @@
 #include "EngineHarness.h"
 
+#include "engine/Conversions.h"
 #include "engine/PreciseFit.h"
 
 #include <gtest/gtest.h>
@@ -139,7 +140,7 @@ TEST (PreciseFit, sensitivityKeepsLearnedBleedThatSoundsLikeTheTargetSilent)
 
     PreciseFit fit;
     ASSERT_TRUE (fitFromLearnedHits (target, bleed, true, 50.0f, fit));
-    const float onsetDb = 20.0f - fit.sensitivity * 19.0f / 100.0f;
+    const float onsetDb = onsetDbForSensitivity (fit.sensitivity);
     EXPECT_GT (onsetDb, 10.5f) << "every learned bleed hit rises less than the fit asks";
     EXPECT_LE (onsetDb, 20.0f) << "every learned target hit still rises enough";
     EXPECT_FLOAT_EQ (fit.threshold, -36.0f);
