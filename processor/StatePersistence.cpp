@@ -106,13 +106,17 @@ void TamberloProcessor::getStateInformation (juce::MemoryBlock& destData)
         state.removeChild (existing, nullptr);
     state.appendChild (profiles, nullptr);
 
+    // Copied out under the lock, written out after it: the audio thread publishes only while it is free.
+    LearnedHits targetHits, bleedHits;
     {
         const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
-        auto existingHits = state.getChildWithName (learnedHitsTag);
-        if (existingHits.isValid())
-            state.removeChild (existingHits, nullptr);
-        state.appendChild (learnedHitsToTree (publishedTargetHits, publishedBleedHits), nullptr);
+        targetHits = publishedTargetHits;
+        bleedHits = publishedBleedHits;
     }
+    auto existingHits = state.getChildWithName (learnedHitsTag);
+    if (existingHits.isValid())
+        state.removeChild (existingHits, nullptr);
+    state.appendChild (learnedHitsToTree (targetHits, bleedHits), nullptr);
 
     if (auto xml = state.createXml())
         copyXmlToBinary (*xml, destData);
