@@ -407,6 +407,10 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     }
     else
     {
+        // In Precise a hit that the sound match heard as the drum, against learned bleed, is the drum even
+        // when another drum's mic is loud at that moment: a ghost note under a hi-hat, a kick with a snare.
+        const bool judgedBySound = settings.detectMode == DetectMode::precise && settings.matchEnable
+                                   && targetProfile.count > 0 && bleedProfile.count > 0;
         if (settings.matchEnable && targetProfile.count > 0)
         {
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
@@ -419,7 +423,8 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
             }
         }
 
-        if (settings.scEnable && sidechainPeak > 0.0f && levelToDb (sidechainPeak) - levelDb > settings.scMargin)
+        if (settings.scEnable && sidechainPeak > 0.0f && levelToDb (sidechainPeak) - levelDb > settings.scMargin
+            && ! judgedBySound)
         {
             event.outcome = HitOutcome::rejectedSidechain;
             listener.onHitEvent (event);

@@ -124,6 +124,50 @@ TEST (PreciseDetection, aGhostNoteOfALearnedSnareTriggersWhileTheLearnedBleedDoe
     EXPECT_EQ (rig.listener.events[2].outcome, HitOutcome::rejectedMatch) << "the hi-hat bleed";
 }
 
+TEST (PreciseDetection, aLearnedDrumsStrokeTriggersWhileAnotherDrumsMicIsLoudButItsBleedDoesNot)
+{
+    for (const auto mode : { DetectMode::classic, DetectMode::precise })
+    {
+        SCOPED_TRACE (mode == DetectMode::precise ? "precise" : "classic");
+        EngineRig rig (rate);
+        auto& engine = rig.engine;
+        engine.settings.detectMode = mode;
+        engine.settings.threshold = -50.0f;
+        engine.reset();
+
+        // Learn the kick and the snare's bleed into the kick mic.
+        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
+        for (int i = 0; i < 6; ++i)
+        {
+            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.8f : 0.4f);
+            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
+        }
+        engine.learnMode = LearnMode::target;
+        rig.run (learnTarget);
+        engine.learnMode = LearnMode::bleed;
+        rig.run (learnBleed);
+        engine.learnMode = LearnMode::off;
+        engine.settings.matchEnable = true;
+        engine.settings.scEnable = true;
+
+        // A kick landing with a loud snare stroke, then the snare's bleed alone; the snare's own mic is
+        // the sidechain and is far louder than both at those moments.
+        auto take = silence (samples (0.8)), snareMic = silence (samples (0.8));
+        addKick (take, samples (0.1), rate, 0.2f);
+        addSnare (take, samples (0.1), rate, 0.03f, 40);
+        addSnare (snareMic, samples (0.1), rate, 0.9f, 40);
+        addSnare (take, samples (0.5), rate, 0.1f, 41);
+        addSnare (snareMic, samples (0.5), rate, 0.9f, 41);
+        rig.listener.events.clear();
+        rig.run (take, 512, &snareMic);
+
+        ASSERT_EQ (rig.listener.events.size(), 2u);
+        EXPECT_EQ (rig.listener.events[0].outcome,
+                   mode == DetectMode::precise ? HitOutcome::triggered : HitOutcome::rejectedSidechain) << "the kick";
+        EXPECT_EQ (rig.listener.events[1].outcome, HitOutcome::rejectedMatch) << "the snare's bleed";
+    }
+}
+
 TEST (PreciseFit, sensitivityKeepsLearnedBleedThatSoundsLikeTheTargetSilent)
 {
     Fingerprint shape {};
