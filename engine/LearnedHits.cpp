@@ -37,7 +37,7 @@ namespace
             for (size_t b = 0; b < line.mean.size(); ++b)
                 line.mean[b] += hit.features[b];
         });
-        if (n == 0.0)
+        if (learned.count == 0)
             return line;
         line.meanLevel = sumLevel / n;
         for (auto& value : line.mean)
