@@ -12,18 +12,6 @@ namespace
     constexpr double viewSpans[] = { 1.0, 2.0, 3.0, 5.0, 8.0 };
     constexpr int defaultViewId = 3; // 3 s, the waveform's own starting span
 
-    /** Copies the oldest waiting record out of a single-consumer queue and releases its slot. */
-    template <typename Record, size_t size>
-    bool popRecord (juce::AbstractFifo& fifo, const std::array<Record, size>& slots, Record& record)
-    {
-        if (fifo.getNumReady() < 1)
-            return false;
-
-        const auto scope = fifo.read (1);
-        scope.forEach ([&] (int index) { record = slots[(size_t) index]; });
-        return true;
-    }
-
     bool marksVelocity (HitOutcome outcome)
     {
         return outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget;
@@ -48,9 +36,10 @@ namespace
 
 MainPanel::MainPanel (TamberloProcessor& processorToUse)
     : processor (processorToUse),
+      link (processorToUse.getEditorLink()),
       parameters (processorToUse.parameters),
       waveform (processorToUse),
-      matchDisplay (processorToUse)
+      matchDisplay (link)
 {
     for (int i = 0; i < processor.getNumPrograms(); ++i)
         presetBox.addItem (processor.getProgramName (i), i + 1);
@@ -107,20 +96,20 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     // The editor is the only writer of the learn mode, so a plain read-then-store is enough.
     learnHitButton.onClick = [this]
     {
-        const auto mode = processor.requestedLearnMode.load() != 1 ? 1 : 0;
-        processor.requestedLearnMode.store (mode);
+        const auto mode = link.getRequestedLearnMode() != LearnMode::target ? LearnMode::target : LearnMode::off;
+        link.requestLearnMode (mode);
 
         // Learning the target is pointless with matching off; stopping leaves the switch alone.
-        if (mode == 1)
+        if (mode == LearnMode::target)
             if (auto* matchEnable = parameters.getParameter (keyOf (ParamId::matchEnable)))
                 matchEnable->setValueNotifyingHost (1.0f);
     };
     learnBleedButton.onClick = [this]
     {
-        processor.requestedLearnMode.store (processor.requestedLearnMode.load() == 2 ? 0 : 2);
+        link.requestLearnMode (link.getRequestedLearnMode() == LearnMode::bleed ? LearnMode::off : LearnMode::bleed);
     };
     clearButton.onClick = [this] { showClearMenu(); };
-    autoFitButton.onClick = [this] { processor.autoFit(); };
+    autoFitButton.onClick = [this] { link.autoFit(); };
 
     scBleedButton.setClickingTogglesState (true);
     scBleedAttachment = attach (parameters, ParamId::scEnable, scBleedButton);
@@ -142,7 +131,7 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     lastHitSection.addAndMakeVisible (hitInfo);
     lastHitSection.addAndMakeVisible (testButton);
     testButton.setTooltip ("Send a test note (velocity 100) to check your MIDI routing");
-    testButton.onClick = [this] { processor.testNoteRequest.store (100); };
+    testButton.onClick = [this] { link.requestTestNote (100); };
 
     for (auto* section : { &detectionSection, &velocitySection, &midiSection, &gateSection, &compSection, &outputSection })
         addAndMakeVisible (*section);
@@ -219,8 +208,8 @@ void MainPanel::updateMatchLabel()
 juce::PopupMenu MainPanel::createClearMenu() const
 {
     juce::PopupMenu menu;
-    menu.addItem (1, "Clear learned target (" + juce::String (processor.publishedTarget.count.load()) + " hits)");
-    menu.addItem (2, "Clear learned bleed (" + juce::String (processor.publishedBleed.count.load()) + " hits)");
+    menu.addItem (1, "Clear learned target (" + juce::String (link.getTarget().count.load()) + " hits)");
+    menu.addItem (2, "Clear learned bleed (" + juce::String (link.getBleed().count.load()) + " hits)");
     menu.addItem (3, "Clear all");
     menu.addSeparator();
     menu.addItem (4, "Reset hit counters");
@@ -230,9 +219,9 @@ juce::PopupMenu MainPanel::createClearMenu() const
 void MainPanel::handleClearMenuResult (int itemId)
 {
     if (itemId == 1 || itemId == 3)
-        processor.clearTargetRequested.store (true);
+        link.requestClearTarget();
     if (itemId == 2 || itemId == 3)
-        processor.clearBleedRequested.store (true);
+        link.requestClearBleed();
     if (itemId == 4)
         hitInfo.resetCounters();
 }
@@ -366,7 +355,7 @@ void MainPanel::drainDisplayFrames()
 {
     float inputPeak = 0.0f, outputPeak = 0.0f, gainReduction = 0.0f;
     DisplayFrame frame;
-    while (popRecord (processor.displayFifo, processor.displayFrames, frame))
+    while (link.popFrame (frame))
     {
         waveform.addFrame (frame);
         inputPeak = std::max (inputPeak, frame.inputPeak);
@@ -381,10 +370,10 @@ void MainPanel::drainDisplayFrames()
 void MainPanel::drainHitEvents()
 {
     HitEvent event;
-    while (popRecord (processor.hitFifo, processor.hitEvents, event))
+    while (link.popHit (event))
     {
         waveform.addHit (event);
-        hitInfo.showHit (event, processor.describeLateSidechain());
+        hitInfo.showHit (event, link.describeLateSidechain());
         if (event.outcome != HitOutcome::testNote)
             matchDisplay.showHit (event);
         if (marksVelocity (event.outcome))
@@ -395,29 +384,29 @@ void MainPanel::drainHitEvents()
 void MainPanel::updateLearnButtons()
 {
     blinkPhase = (blinkPhase + 1) % blinkTicks;
-    const auto mode = processor.requestedLearnMode.load();
+    const auto mode = link.getRequestedLearnMode();
     const auto lit = blinkPhase < blinkOnTicks;
 
-    learnHitButton.setToggleState (mode == 1 && lit, juce::dontSendNotification);
-    learnBleedButton.setToggleState (mode == 2 && lit, juce::dontSendNotification);
-    learnHitButton.setButtonText (mode == 1 ? "LEARNING " + juce::String (processor.publishedTarget.count.load())
+    learnHitButton.setToggleState (mode == LearnMode::target && lit, juce::dontSendNotification);
+    learnBleedButton.setToggleState (mode == LearnMode::bleed && lit, juce::dontSendNotification);
+    learnHitButton.setButtonText (mode == LearnMode::target ? "LEARNING " + juce::String (link.getTarget().count.load())
                                             : juce::String ("LEARN HIT"));
-    learnBleedButton.setButtonText (mode == 2 ? "LEARNING " + juce::String (processor.publishedBleed.count.load())
+    learnBleedButton.setButtonText (mode == LearnMode::bleed ? "LEARNING " + juce::String (link.getBleed().count.load())
                                               : juce::String ("LEARN BLEED"));
 }
 
 juce::String MainPanel::buildStatusText() const
 {
-    const auto lateSidechainOr = [late = processor.describeLateSidechain()] (const juce::String& otherwise)
+    const auto lateSidechainOr = [late = link.describeLateSidechain()] (const juce::String& otherwise)
     {
         return late.isNotEmpty() ? late : otherwise;
     };
-    const auto sampleRate = processor.currentSampleRate.load();
+    const auto sampleRate = link.getSampleRate();
     const auto latencyMs = processor.getLatencySamples() * 1000.0 / std::max (sampleRate, 1.0);
 
-    return "Target " + juce::String (processor.publishedTarget.count.load())
-         + " / Bleed " + juce::String (processor.publishedBleed.count.load())
-         + "    " + lateSidechainOr ("SC " + juce::String (processor.sidechainConnected.load() ? "connected" : "off"))
+    return "Target " + juce::String (link.getTarget().count.load())
+         + " / Bleed " + juce::String (link.getBleed().count.load())
+         + "    " + lateSidechainOr ("SC " + juce::String (link.isSidechainConnected() ? "connected" : "off"))
          + "    Latency " + juce::String (latencyMs, 1) + " ms"
          + "    " + juce::String (sampleRate / 1000.0, 1) + " kHz";
 }

@@ -15,6 +15,7 @@
 namespace tamberlo
 {
 
+class EditorLink;
 class TamberloProcessor;
 
 /** The editor's whole content on a fixed 1280 x 640 canvas (the editor scales it): header, presets, the
@@ -55,6 +56,7 @@ public:
     const juce::String& getStatusText() const noexcept { return statusText; }
 
     TamberloProcessor& processor;
+    EditorLink& link;
     juce::AudioProcessorValueTreeState& parameters;
 
     juce::ComboBox presetBox, viewBox;

@@ -10,37 +10,37 @@ using MainPanelCommands = test::PanelFixture;
 
 TEST_F (MainPanelCommands, learnButtonsSwitchModesAndOnlyLearnHitSwitchesMatchingOn)
 {
-    struct Case { const char* what; int modeBefore; bool learnHit; int modeAfter; bool matchOnAfter; };
+    using Mode = LearnMode;
+    struct Case { const char* what; Mode modeBefore; bool learnHit; Mode modeAfter; bool matchOnAfter; };
     const Case cases[] {
-        { "LEARN HIT starts target learning", 0, true, 1, true },
-        { "LEARN HIT while learning bleed switches straight over", 2, true, 1, true },
-        { "LEARN HIT again stops, leaving matching as it was", 1, true, 0, false },
-        { "LEARN BLEED starts bleed learning", 0, false, 2, false },
-        { "LEARN BLEED while learning the target switches straight over", 1, false, 2, false },
-        { "LEARN BLEED again stops", 2, false, 0, false },
+        { "LEARN HIT starts target learning", Mode::off, true, Mode::target, true },
+        { "LEARN HIT while learning bleed switches straight over", Mode::bleed, true, Mode::target, true },
+        { "LEARN HIT again stops, leaving matching as it was", Mode::target, true, Mode::off, false },
+        { "LEARN BLEED starts bleed learning", Mode::off, false, Mode::bleed, false },
+        { "LEARN BLEED while learning the target switches straight over", Mode::target, false, Mode::bleed, false },
+        { "LEARN BLEED again stops", Mode::bleed, false, Mode::off, false },
     };
 
     for (const auto& c : cases)
     {
         setParameter ("matchEnable", 0.0f);
-        processor.requestedLearnMode = c.modeBefore;
+        link.requestLearnMode (c.modeBefore);
         test::click (c.learnHit ? panel.learnHitButton : panel.learnBleedButton);
-        EXPECT_EQ (processor.requestedLearnMode.load(), c.modeAfter) << c.what;
+        EXPECT_EQ (link.getRequestedLearnMode(), c.modeAfter) << c.what;
         EXPECT_EQ (parameterValue ("matchEnable") > 0.5f, c.matchOnAfter) << c.what;
     }
 
     // Stopping target learning never switches matching off.
     setParameter ("matchEnable", 1.0f);
-    processor.requestedLearnMode = 1;
+    link.requestLearnMode (LearnMode::target);
     test::click (panel.learnHitButton);
-    EXPECT_EQ (processor.requestedLearnMode.load(), 0);
+    EXPECT_EQ (link.getRequestedLearnMode(), LearnMode::off);
     EXPECT_GT (parameterValue ("matchEnable"), 0.5f);
 }
 
 TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThing)
 {
-    processor.publishedTarget.count = 5;
-    processor.publishedBleed.count = 0;
+    publishLearnedCounts (5, 0);
 
     juce::StringArray texts;
     std::vector<int> ids;
@@ -64,15 +64,15 @@ TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThi
     };
     for (const auto& c : cases)
     {
-        processor.clearTargetRequested = false;
-        processor.clearBleedRequested = false;
+        publishLearnedCounts (5, 4);
         panel.hitInfo.resetCounters();
         panel.hitInfo.showHit (hit (HitOutcome::triggered));
         panel.hitInfo.showHit (hit (HitOutcome::rejectedMatch));
 
         panel.handleClearMenuResult (c.itemId);
-        EXPECT_EQ (processor.clearTargetRequested.load(), c.clearsTarget) << c.itemId;
-        EXPECT_EQ (processor.clearBleedRequested.load(), c.clearsBleed) << c.itemId;
+        processBlock();
+        EXPECT_EQ (link.getTarget().count.load(), c.clearsTarget ? 0 : 5) << c.itemId;
+        EXPECT_EQ (link.getBleed().count.load(), c.clearsBleed ? 0 : 4) << c.itemId;
         EXPECT_EQ (panel.hitInfo.getTriggeredCount() + panel.hitInfo.getRejectedCount(), c.resetsCounters ? 0 : 2)
             << c.itemId;
     }
@@ -81,15 +81,21 @@ TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThi
 TEST_F (MainPanelCommands, testAndAutoFitButtonsReachTheProcessor)
 {
     test::click (panel.testButton);
-    EXPECT_EQ (processor.testNoteRequest.load(), 100);
+    std::vector<int> noteOnVelocities;
+    for (const auto event : processBlock())
+        if (event.getMessage().isNoteOn())
+            noteOnVelocities.push_back (event.getMessage().getVelocity());
+    EXPECT_EQ (noteOnVelocities, std::vector<int> { 100 });
 
     // Nothing learned: auto-fit changes nothing.
     const auto threshold = parameterValue ("threshold");
     test::click (panel.autoFitButton);
     EXPECT_EQ (parameterValue ("threshold"), threshold);
 
-    processor.publishedLearnedMin = -20.0f;
-    processor.publishedLearnedMax = -18.0f;
+    LearnedState learned;
+    learned.learnedMin = -20.0f;
+    learned.learnedMax = -18.0f;
+    link.restore (learned);
     test::click (panel.autoFitButton);
     EXPECT_NEAR (parameterValue ("threshold"), -26.0f, 1.0e-4f);
     EXPECT_NEAR (parameterValue ("inHigh"), -17.0f, 1.0e-4f);
