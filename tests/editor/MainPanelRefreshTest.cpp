@@ -23,8 +23,8 @@ TEST_F (MainPanelRefresh, activeLearnButtonBlinks28On12OffAndShowsTheLearnedCoun
     {
         MainPanel freshPanel (processor);
         const bool target = c.mode == LearnMode::target;
-        auto& active = target ? freshPanel.learnHitButton : freshPanel.learnBleedButton;
-        auto& other = target ? freshPanel.learnBleedButton : freshPanel.learnHitButton;
+        auto& active = target ? freshPanel.matchSection.learnHitButton : freshPanel.matchSection.learnBleedButton;
+        auto& other = target ? freshPanel.matchSection.learnBleedButton : freshPanel.matchSection.learnHitButton;
         link.requestLearnMode (c.mode);
 
         juce::String pattern;
@@ -44,9 +44,10 @@ TEST_F (MainPanelRefresh, activeLearnButtonBlinks28On12OffAndShowsTheLearnedCoun
 
     link.requestLearnMode (LearnMode::off);
     panel.refresh();
-    EXPECT_EQ (panel.learnHitButton.getButtonText(), "LEARN HIT");
-    EXPECT_EQ (panel.learnBleedButton.getButtonText(), "LEARN BLEED");
-    EXPECT_FALSE (panel.learnHitButton.getToggleState() || panel.learnBleedButton.getToggleState());
+    EXPECT_EQ (panel.matchSection.learnHitButton.getButtonText(), "LEARN HIT");
+    EXPECT_EQ (panel.matchSection.learnBleedButton.getButtonText(), "LEARN BLEED");
+    EXPECT_FALSE (panel.matchSection.learnHitButton.getToggleState()
+                  || panel.matchSection.learnBleedButton.getToggleState());
 }
 
 TEST_F (MainPanelRefresh, statusLineReportsCountsSidechainLatencyAndRate)
@@ -108,17 +109,17 @@ TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
     {
         TamberloProcessor freshProcessor;
         MainPanel freshPanel (freshProcessor);
-        const auto matchBefore = test::imageHash (test::renderComponent (freshPanel.matchDisplay));
+        const auto matchBefore = test::imageHash (test::renderComponent (freshPanel.matchSection.matchDisplay));
 
         freshProcessor.getEditorLink().pushHit (hit (c.outcome));
         freshPanel.refresh();
 
         const auto label = hitOutcomeText (c.outcome);
         EXPECT_EQ (freshProcessor.getEditorLink().getNumHitsReady(), 0) << label;
-        EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
+        EXPECT_TRUE (freshPanel.lastHitSection.hitInfo.getOutcomeText().startsWith (label)) << label;
         EXPECT_EQ (freshPanel.waveform.getHistory().getHits().size(), 1u) << label;
-        EXPECT_EQ (freshPanel.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
-        EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchDisplay)) != matchBefore,
+        EXPECT_EQ (freshPanel.velocitySection.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
+        EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchSection.matchDisplay)) != matchBefore,
                    c.changesMatchDisplay) << label;
     }
 }
@@ -162,7 +163,7 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
     EXPECT_TRUE (panel.waveform.getHistory().getHits().empty());
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.9f), 1.0e-4f);
-    EXPECT_EQ (panel.hitInfo.getTriggeredCount(), 1);
+    EXPECT_EQ (panel.lastHitSection.hitInfo.getTriggeredCount(), 1);
 }
 
 TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
@@ -179,7 +180,7 @@ TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
     panel.refresh();
     EXPECT_EQ (link.getNumFramesReady(), 0);
     EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), EditorLink::displayQueueSize - 2);
-    EXPECT_EQ (panel.hitInfo.getRejectedCount(), EditorLink::hitQueueSize - 1);
+    EXPECT_EQ (panel.lastHitSection.hitInfo.getRejectedCount(), EditorLink::hitQueueSize - 1);
 }
 
 /** Records which components asked to repaint, by installing itself as their cached image. */
@@ -199,8 +200,9 @@ TEST_F (MainPanelRefresh, aTickRepaintsOnlyTheDisplaysWhoseContentChanged)
     std::vector<juce::String> log;
     struct Watched { juce::Component* component; const char* name; };
     const Watched watched[] = { { &panel.waveform, "waveform" }, { &panel.meters, "meters" },
-                                { &panel.matchDisplay, "match" }, { &panel.hitInfo, "hit info" },
-                                { &panel.velocityCurve, "velocity" } };
+                                { &panel.matchSection.matchDisplay, "match" },
+                                { &panel.lastHitSection.hitInfo, "hit info" },
+                                { &panel.velocitySection.velocityCurve, "velocity" } };
     panel.setVisible (true);
     for (auto w : watched)
     {
