@@ -241,6 +241,8 @@ bool EditorLink::preciseAutoFit()
     setAsGesture (ParamId::inLow, fit.inLow);
     setAsGesture (ParamId::inHigh, fit.inHigh);
     setAsGesture (ParamId::sensitivity, fit.sensitivity);
+    if (fit.matchEnable)
+        setAsGesture (ParamId::matchEnable, 1.0f);
     return true;
 }
 

@@ -44,7 +44,8 @@ public:
     void requestTestNote (int velocity) noexcept { requestedTestNote = velocity; }
 
     /** Sets threshold and input range from the learned levels, or in Precise from the learned hits (with the
-        sensitivity too), each as one gesture; false when nothing is learned. */
+        sensitivity too, and matching switched on when the fit is for it), each as one gesture; false when
+        nothing is learned. */
     bool autoFit();
 
     //==============================================================================
