@@ -1,7 +1,7 @@
 #include "DisplayHelpers.h"
 
 #include "Palette.h"
-#include "processor/TamberloProcessor.h"
+#include "processor/EditorLink.h"
 
 #include <cmath>
 
@@ -34,15 +34,15 @@ juce::uint8 alphaByte (float alpha) noexcept
     return (juce::uint8) juce::roundToInt (alpha * 255.0f);
 }
 
-double displaySampleRate (const TamberloProcessor& processor) noexcept
+double displaySampleRate (const EditorLink& link) noexcept
 {
-    const auto rate = processor.currentSampleRate.load();
+    const auto rate = link.getSampleRate();
     return std::isfinite (rate) && rate > 0.0 ? rate : 48000.0;
 }
 
-int displaySamplesPerFrame (const TamberloProcessor& processor) noexcept
+int displaySamplesPerFrame (const EditorLink& link) noexcept
 {
-    const auto samples = processor.publishedSamplesPerFrame.load();
+    const auto samples = link.getSamplesPerFrame();
     return samples > 0 ? samples : 64;
 }
 

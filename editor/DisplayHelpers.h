@@ -5,7 +5,7 @@
 namespace tamberlo
 {
 
-class TamberloProcessor;
+class EditorLink;
 
 /** Linear peak to dB for the displays, floored at -100 dB (silence included). */
 float gainToDb (float gain) noexcept;
@@ -18,9 +18,9 @@ juce::uint8 alphaByte (float alpha) noexcept;
 
 /** The published sample rate, or the processor's initial 48 kHz while none usable was published,
     so the displays never divide by zero. */
-double displaySampleRate (const TamberloProcessor& processor) noexcept;
+double displaySampleRate (const EditorLink& link) noexcept;
 
 /** The published frame length in samples, or the initial 64 while none usable was published. */
-int displaySamplesPerFrame (const TamberloProcessor& processor) noexcept;
+int displaySamplesPerFrame (const EditorLink& link) noexcept;
 
 } // namespace tamberlo

@@ -2,7 +2,7 @@
 
 #include "DisplayHelpers.h"
 #include "Drawing.h"
-#include "processor/TamberloProcessor.h"
+#include "processor/EditorLink.h"
 
 #include <cmath>
 
@@ -23,8 +23,8 @@ namespace
     }
 }
 
-MatchDisplay::MatchDisplay (TamberloProcessor& p)
-    : processor (p),
+MatchDisplay::MatchDisplay (const EditorLink& linkToUse)
+    : link (linkToUse),
       screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
 {
 }
@@ -41,11 +41,11 @@ void MatchDisplay::tick()
     decltype (shownProfiles) profiles;
     for (size_t i = 0; i < (size_t) numBands; ++i)
     {
-        profiles[i] = processor.publishedTarget.mean[i].load();
-        profiles[(size_t) numBands + i] = processor.publishedBleed.mean[i].load();
+        profiles[i] = link.getTarget().mean[i].load();
+        profiles[(size_t) numBands + i] = link.getBleed().mean[i].load();
     }
-    profiles[2 * numBands] = (float) processor.publishedTarget.count.load();
-    profiles[2 * numBands + 1] = (float) processor.publishedBleed.count.load();
+    profiles[2 * numBands] = (float) link.getTarget().count.load();
+    profiles[2 * numBands + 1] = (float) link.getBleed().count.load();
 
     if (profiles != shownProfiles)
     {
@@ -63,7 +63,7 @@ juce::Rectangle<float> MatchDisplay::getPlotArea() const noexcept
 int MatchDisplay::frequencyToX (double frequency) const noexcept
 {
     // The engine's bands end at 0.45 of the rate, at most 16 kHz.
-    const auto top = std::min (0.45 * displaySampleRate (processor), 16000.0);
+    const auto top = std::min (0.45 * displaySampleRate (link), 16000.0);
     const auto plot = getPlotArea();
     const auto step = (double) plot.getWidth() / numBands;
     return (int) ((double) plot.getX() + step * numBands * std::log (frequency / lowestBandEdge) / std::log (top / lowestBandEdge));
@@ -101,14 +101,14 @@ void MatchDisplay::paint (juce::Graphics& g)
         }
     }
 
-    const auto targetCount = processor.publishedTarget.count.load();
-    const auto bleedCount = processor.publishedBleed.count.load();
+    const auto targetCount = link.getTarget().count.load();
+    const auto bleedCount = link.getBleed().count.load();
 
     if (targetCount > 0)
     {
         for (size_t i = 0; i < (size_t) numBands; ++i)
         {
-            const auto y = bandValueToY (processor.publishedTarget.mean[i].load());
+            const auto y = bandValueToY (link.getTarget().mean[i].load());
             const auto x = plot.getX() + (float) i * step + 1.0f;
             g.setColour (Palette::teal.withAlpha ((juce::uint8) 115));
             g.fillRect (x, y, step - 2.0f, plot.getBottom() - y);
@@ -122,7 +122,7 @@ void MatchDisplay::paint (juce::Graphics& g)
     if (bleedCount > 0)
     {
         for (size_t i = 0; i < points.size(); ++i)
-            points[i] = { bandCentre (i), bandValueToY (processor.publishedBleed.mean[i].load()) };
+            points[i] = { bandCentre (i), bandValueToY (link.getBleed().mean[i].load()) };
 
         g.setColour (Palette::red.withAlpha ((juce::uint8) 230));
         g.strokePath (pathThrough (points), juce::PathStrokeType (1.5f));

@@ -8,14 +8,14 @@
 namespace tamberlo
 {
 
-class TamberloProcessor;
+class EditorLink;
 
 /** The "Sound Match" display: learned target fingerprint as bars, learned bleed as a red line and the
     last hit's fingerprint as a light line with dots, on a +-30 dB scale over the 24 bands. */
 class MatchDisplay : public juce::Component
 {
 public:
-    explicit MatchDisplay (TamberloProcessor& processor);
+    explicit MatchDisplay (const EditorLink& link);
 
     void showHit (const HitEvent& event);
     /** Once per editor tick: repaints when the published profiles changed since the last look. */
@@ -29,7 +29,7 @@ public:
     void paint (juce::Graphics&) override;
 
 private:
-    TamberloProcessor& processor;
+    const EditorLink& link;
     HitEvent lastHit;
     bool hasHit = false;
     std::array<float, 2 * numBands + 2> shownProfiles {}; // both means and both counts, as last repainted

@@ -27,6 +27,7 @@ Section::Section (const juce::String& titleText, juce::AudioProcessorValueTreeSt
     // changes arrive here just like a click does.
     powerButton->onClick = [this]
     {
+        updateDimming();
         if (onEnableChanged)
             onEnableChanged();
         repaint();
@@ -39,6 +40,19 @@ Section::Section (const juce::String& titleText, juce::AudioProcessorValueTreeSt
 juce::Rectangle<int> Section::getContentArea() const
 {
     return { 8, titleStripHeight + 4, std::max (getWidth() - 16, 0), std::max (getHeight() - titleStripHeight - 8, 0) };
+}
+
+void Section::dimWhenOff (std::vector<juce::Component*> components)
+{
+    dimmedWhenOff = std::move (components);
+    updateDimming();
+}
+
+void Section::updateDimming()
+{
+    const bool enabled = powerButton == nullptr || powerButton->getToggleState();
+    for (auto* component : dimmedWhenOff)
+        component->setAlpha (enabled ? 1.0f : dimmedAlpha);
 }
 
 void Section::resized()

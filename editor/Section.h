@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace tamberlo
 {
@@ -17,6 +18,8 @@ namespace tamberlo
 class Section : public juce::Component
 {
 public:
+    static constexpr float dimmedAlpha = 0.45f;
+
     /** Without a state or an enable parameter the section has no switch and always looks enabled. */
     Section (const juce::String& title, juce::AudioProcessorValueTreeState* state, std::optional<ParamId> enableParameter,
              juce::Colour accent);
@@ -32,9 +35,15 @@ public:
     /** Called when the switch flips, from a click or from the parameter changing elsewhere. */
     std::function<void()> onEnableChanged;
 
+    /** Draws these children dimmed while the switch is off, from now on; dimmed, they stay operable. */
+    void dimWhenOff (std::vector<juce::Component*> components);
+
 private:
+    void updateDimming();
+
     juce::String title;
     juce::Colour accent;
+    std::vector<juce::Component*> dimmedWhenOff;
     // Declared after the button it binds, so it detaches first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 

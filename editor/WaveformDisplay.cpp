@@ -93,9 +93,9 @@ namespace
 
 //==============================================================================
 WaveformDisplay::TimeAxis::TimeAxis (const WaveformDisplay& display, float scaleToUse)
-    : sampleRate (displaySampleRate (display.processor)),
+    : sampleRate (displaySampleRate (display.processor.getEditorLink())),
       spanSamples (display.timeSpanSeconds * sampleRate),
-      samplesPerFrame (displaySamplesPerFrame (display.processor)),
+      samplesPerFrame (displaySamplesPerFrame (display.processor.getEditorLink())),
       scale (scaleToUse),
       plot (display.getPlotArea())
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "../engine/Telemetry.h"
+#include "../engine/SoundProfile.h"
 
 #include <array>
 #include <atomic>
@@ -14,6 +14,13 @@ struct ProfileSummary
 {
     std::array<std::atomic<float>, numBands> mean {};
     std::atomic<int> count { 0 };
+
+    void publish (const SoundProfile& profile) noexcept
+    {
+        for (size_t i = 0; i < (size_t) numBands; ++i)
+            mean[i] = profile.count > 0 ? profile.sum[i] / (float) profile.count : 0.0f;
+        count = profile.count;
+    }
 };
 
 } // namespace tamberlo

@@ -93,12 +93,12 @@ void TamberloProcessor::getStateInformation (juce::MemoryBlock& destData)
     auto state = parameters.copyState();
 
     juce::ValueTree profiles (profilesTag);
-    profiles.setProperty ("targetCount", publishedTarget.count.load(), nullptr);
-    profiles.setProperty ("target", formatProfile (publishedTarget), nullptr);
-    profiles.setProperty ("rejectCount", publishedBleed.count.load(), nullptr);
-    profiles.setProperty ("reject", formatProfile (publishedBleed), nullptr);
-    profiles.setProperty ("learnedMin", (double) publishedLearnedMin.load(), nullptr);
-    profiles.setProperty ("learnedMax", (double) publishedLearnedMax.load(), nullptr);
+    profiles.setProperty ("targetCount", editorLink.getTarget().count.load(), nullptr);
+    profiles.setProperty ("target", formatProfile (editorLink.getTarget()), nullptr);
+    profiles.setProperty ("rejectCount", editorLink.getBleed().count.load(), nullptr);
+    profiles.setProperty ("reject", formatProfile (editorLink.getBleed()), nullptr);
+    profiles.setProperty ("learnedMin", (double) editorLink.getLearnedMin(), nullptr);
+    profiles.setProperty ("learnedMax", (double) editorLink.getLearnedMax(), nullptr);
     profiles.setProperty ("program", currentProgram, nullptr);
 
     auto existing = state.getChildWithName (profilesTag);
@@ -108,11 +108,7 @@ void TamberloProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // Copied out under the lock, written out after it: the audio thread publishes only while it is free.
     LearnedHits targetHits, bleedHits;
-    {
-        const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
-        targetHits = publishedTargetHits;
-        bleedHits = publishedBleedHits;
-    }
+    editorLink.copyLearnedHits (targetHits, bleedHits);
     auto existingHits = state.getChildWithName (learnedHitsTag);
     if (existingHits.isValid())
         state.removeChild (existingHits, nullptr);
@@ -151,42 +147,22 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     if (profiles.isValid())
     {
-        const auto target = parseProfile (profiles.getProperty ("target").toString(),
-                                          (int) profiles.getProperty ("targetCount"));
-        const auto bleed = parseProfile (profiles.getProperty ("reject").toString(),
-                                         (int) profiles.getProperty ("rejectCount"));
-        const float learnedMin = finiteOr (profiles.getProperty ("learnedMin", 100.0), 100.0f);
-        const float learnedMax = finiteOr (profiles.getProperty ("learnedMax", -100.0), -100.0f);
+        LearnedState learned;
+        learned.target = parseProfile (profiles.getProperty ("target").toString(),
+                                       (int) profiles.getProperty ("targetCount"));
+        learned.bleed = parseProfile (profiles.getProperty ("reject").toString(),
+                                      (int) profiles.getProperty ("rejectCount"));
+        learned.learnedMin = finiteOr (profiles.getProperty ("learnedMin", 100.0), 100.0f);
+        learned.learnedMax = finiteOr (profiles.getProperty ("learnedMax", -100.0), -100.0f);
         currentProgram = (int) profiles.getProperty ("program", 0);
 
         // A state saved before the learned hits were kept restores the profiles alone.
-        LearnedHits targetHits, bleedHits;
         const auto learnedHits = tree.getChildWithName (learnedHitsTag);
-        learnedHitsFromTree (learnedHits, targetHits, bleedHits);
+        learnedHitsFromTree (learnedHits, learned.targetHits, learned.bleedHits);
         if (learnedHits.isValid())
             tree.removeChild (learnedHits, nullptr);
 
-        {
-            const juce::SpinLock::ScopedLockType lock (pendingLock);
-            pendingTarget = target;
-            pendingBleed = bleed;
-            pendingLearnedMin = learnedMin;
-            pendingLearnedMax = learnedMax;
-            pendingTargetHits = targetHits;
-            pendingBleedHits = bleedHits;
-            pendingStateAvailable = true;
-        }
-        {
-            const juce::SpinLock::ScopedLockType lock (learnedHitsLock);
-            publishedTargetHits = targetHits;
-            publishedBleedHits = bleedHits;
-        }
-
-        publishSummary (target, publishedTarget);
-        publishSummary (bleed, publishedBleed);
-        publishedLearnedMin = learnedMin;
-        publishedLearnedMax = learnedMax;
-
+        editorLink.restore (learned);
         tree.removeChild (profiles, nullptr);
     }
 
@@ -227,27 +203,6 @@ void TamberloProcessor::setStateInformation (const void* data, int sizeInBytes)
         if (! juce::exactlyEqual (ranged->getValue(), onGrid))
             ranged->setValueNotifyingHost (onGrid);
     }
-}
-
-void TamberloProcessor::applyPendingState() noexcept
-{
-    if (! pendingStateAvailable.load())
-        return;
-
-    const juce::SpinLock::ScopedTryLockType lock (pendingLock);
-    if (! lock.isLocked())
-        return; // a restore is being written: take it at the next block
-
-    engine.targetProfile = pendingTarget;
-    engine.bleedProfile = pendingBleed;
-    engine.learnedMin = pendingLearnedMin;
-    engine.learnedMax = pendingLearnedMax;
-    engine.targetHits = pendingTargetHits;
-    engine.bleedHits = pendingBleedHits;
-    pendingStateAvailable = false;
-    lastPublishedTargetHits = lastPublishedBleedHits = -1;
-    lastPublishedTargetCount = -1;
-    lastPublishedBleedCount = -1;
 }
 
 } // namespace tamberlo

@@ -36,26 +36,18 @@ void TamberloProcessor::prepareToPlay (double sampleRate, int maximumExpectedSam
     if (sidechainMix.getNumChannels() != 1 || sidechainMix.getNumSamples() != chunkLength)
         sidechainMix.setSize (1, chunkLength);
 
-    currentSampleRate = sampleRate;
-    publishedSamplesPerFrame = engine.samplesPerFrame;
-
     rightInputSilentSoFar = wrapperType == wrapperType_LV2;
     sidechainLagMeter.prepare (sampleRate);
     measuringSidechainLag = false;
-    publishedSidechainLag = 0;
 
-    applyPendingState();
-    lastPublishedTargetCount = -1;
-    lastPublishedBleedCount = -1;
-    publishProfiles();
+    editorLink.prepare (sampleRate, engine);
 }
 
 void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midiMessages)
 {
     juce::ScopedNoDenormals noDenormals;
 
-    applyPendingState();
-    applyEditorCommands();
+    editorLink.applyRequests (engine);
     engine.settings = parameterRefs.snapshot();
 
     if (! (parameterRefs[ParamId::midiThru].load (std::memory_order_relaxed) > 0.5f))
@@ -72,7 +64,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
                                              getChannelCountOfBus (true, 1));
     }
     const bool hasSidechain = numSidechainChannels > 0;
-    sidechainConnected = hasSidechain;
+    editorLink.publishSidechainConnected (hasSidechain);
 
     listener.midiBuffer = &midiMessages;
 
@@ -82,7 +74,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
     {
         sidechainLagMeter.reset();
         measuringSidechainLag = measureLag;
-        publishedSidechainLag = 0;
+        editorLink.publishSidechainLag (0);
     }
 
     const int blockLength = buffer.getNumSamples();
@@ -123,7 +115,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
         }
 
         if (measureLag)
-            publishedSidechainLag = sidechainLagMeter.getSteadyLag();
+            editorLink.publishSidechainLag (sidechainLagMeter.getSteadyLag());
 
         // Mono in, stereo out: the right output shares its buffer with an input channel, so it is written
         // only after every chunk has read its sidechain.
@@ -131,7 +123,7 @@ void TamberloProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Mi
             mainBuffer.copyFrom (ch, 0, mainBuffer, 0, 0, blockLength);
     }
 
-    publishProfiles();
+    editorLink.publish (engine);
 }
 
 const float* TamberloProcessor::mixSidechain (const juce::AudioBuffer<float>& buffer, int firstChannel, int numChannels,
@@ -194,21 +186,12 @@ void TamberloProcessor::Listener::onMidiMessage (int sampleOffset, uint8_t statu
 
 void TamberloProcessor::Listener::onDisplayFrame (const DisplayFrame& frame)
 {
-    push (owner.displayFifo, owner.displayFrames, frame);
+    owner.editorLink.pushFrame (frame);
 }
 
 void TamberloProcessor::Listener::onHitEvent (const HitEvent& event)
 {
-    push (owner.hitFifo, owner.hitEvents, event);
-}
-
-template <typename Record, size_t size>
-void TamberloProcessor::push (juce::AbstractFifo& fifo, std::array<Record, size>& slots, const Record& record) noexcept
-{
-    const auto scope = fifo.write (1);
-    if (scope.blockSize1 > 0)
-        slots[(size_t) scope.startIndex1] = record;
-    // A full queue drops the record: the editor sees a gap, the audio thread never waits.
+    owner.editorLink.pushHit (event);
 }
 
 } // namespace tamberlo

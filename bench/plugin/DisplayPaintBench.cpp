@@ -26,7 +26,7 @@ namespace
         TamberloProcessor processor;
         WaveformDisplay waveform { processor };
         LevelMeters meters;
-        MatchDisplay match { processor };
+        MatchDisplay match { processor.getEditorLink() };
         HitInfoPanel hitInfo { processor.parameters };
         VelocityCurveDisplay velocity { processor.parameters };
         int64_t nextFrame = 0;
@@ -53,13 +53,15 @@ namespace
             hitInfo.showHit (last);
             match.showHit (last);
             velocity.showHit (last.levelDb, last.velocity);
+            LearnedState learned;
+            learned.target.count = 8;
+            learned.bleed.count = 4;
             for (int i = 0; i < numBands; ++i)
             {
-                processor.publishedTarget.mean[(size_t) i] = 10.0f - (float) i;
-                processor.publishedBleed.mean[(size_t) i] = (float) i - 12.0f;
+                learned.target.sum[(size_t) i] = 8.0f * (10.0f - (float) i);
+                learned.bleed.sum[(size_t) i] = 4.0f * ((float) i - 12.0f);
             }
-            processor.publishedTarget.count = 8;
-            processor.publishedBleed.count = 4;
+            processor.getEditorLink().restore (learned);
             meters.setLevels (0.5f, 0.4f, 6.0f);
         }
 

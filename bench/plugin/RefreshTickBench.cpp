@@ -28,8 +28,9 @@ void refreshTickWithBusyQueues (benchmark::State& state)
     size_t nextFrame = 0, nextHit = 0;
     int64_t frameIndex = 0;
 
-    const std::vector<juce::Component*> repainted { &panel.waveform, &panel.meters, &panel.matchDisplay,
-                                                    &panel.hitInfo, &panel.velocityCurve };
+    const std::vector<juce::Component*> repainted { &panel.waveform, &panel.meters, &panel.matchSection.matchDisplay,
+                                                    &panel.lastHitSection.hitInfo,
+                                                    &panel.velocitySection.velocityCurve };
     std::vector<juce::Image> images;
     for (auto* component : repainted)
         images.emplace_back (juce::Image::ARGB, (int) (component->getWidth() * scale),

@@ -10,41 +10,41 @@ using MainPanelCommands = test::PanelFixture;
 
 TEST_F (MainPanelCommands, learnButtonsSwitchModesAndOnlyLearnHitSwitchesMatchingOn)
 {
-    struct Case { const char* what; int modeBefore; bool learnHit; int modeAfter; bool matchOnAfter; };
+    using Mode = LearnMode;
+    struct Case { const char* what; Mode modeBefore; bool learnHit; Mode modeAfter; bool matchOnAfter; };
     const Case cases[] {
-        { "LEARN HIT starts target learning", 0, true, 1, true },
-        { "LEARN HIT while learning bleed switches straight over", 2, true, 1, true },
-        { "LEARN HIT again stops, leaving matching as it was", 1, true, 0, false },
-        { "LEARN BLEED starts bleed learning", 0, false, 2, false },
-        { "LEARN BLEED while learning the target switches straight over", 1, false, 2, false },
-        { "LEARN BLEED again stops", 2, false, 0, false },
+        { "LEARN HIT starts target learning", Mode::off, true, Mode::target, true },
+        { "LEARN HIT while learning bleed switches straight over", Mode::bleed, true, Mode::target, true },
+        { "LEARN HIT again stops, leaving matching as it was", Mode::target, true, Mode::off, false },
+        { "LEARN BLEED starts bleed learning", Mode::off, false, Mode::bleed, false },
+        { "LEARN BLEED while learning the target switches straight over", Mode::target, false, Mode::bleed, false },
+        { "LEARN BLEED again stops", Mode::bleed, false, Mode::off, false },
     };
 
     for (const auto& c : cases)
     {
         setParameter ("matchEnable", 0.0f);
-        processor.requestedLearnMode = c.modeBefore;
-        test::click (c.learnHit ? panel.learnHitButton : panel.learnBleedButton);
-        EXPECT_EQ (processor.requestedLearnMode.load(), c.modeAfter) << c.what;
+        link.requestLearnMode (c.modeBefore);
+        test::click (c.learnHit ? panel.matchSection.learnHitButton : panel.matchSection.learnBleedButton);
+        EXPECT_EQ (link.getRequestedLearnMode(), c.modeAfter) << c.what;
         EXPECT_EQ (parameterValue ("matchEnable") > 0.5f, c.matchOnAfter) << c.what;
     }
 
     // Stopping target learning never switches matching off.
     setParameter ("matchEnable", 1.0f);
-    processor.requestedLearnMode = 1;
-    test::click (panel.learnHitButton);
-    EXPECT_EQ (processor.requestedLearnMode.load(), 0);
+    link.requestLearnMode (LearnMode::target);
+    test::click (panel.matchSection.learnHitButton);
+    EXPECT_EQ (link.getRequestedLearnMode(), LearnMode::off);
     EXPECT_GT (parameterValue ("matchEnable"), 0.5f);
 }
 
 TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThing)
 {
-    processor.publishedTarget.count = 5;
-    processor.publishedBleed.count = 0;
+    publishLearnedCounts (5, 0);
 
     juce::StringArray texts;
     std::vector<int> ids;
-    const auto menu = panel.createClearMenu();
+    const auto menu = panel.matchSection.createClearMenu();
     for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
     {
         texts.add (it.getItem().isSeparator ? "---" : it.getItem().text);
@@ -64,47 +64,55 @@ TEST_F (MainPanelCommands, clearMenuShowsTheCountsAtOpeningAndEachItemDoesOneThi
     };
     for (const auto& c : cases)
     {
-        processor.clearTargetRequested = false;
-        processor.clearBleedRequested = false;
-        panel.hitInfo.resetCounters();
-        panel.hitInfo.showHit (hit (HitOutcome::triggered));
-        panel.hitInfo.showHit (hit (HitOutcome::rejectedMatch));
+        publishLearnedCounts (5, 4);
+        panel.lastHitSection.hitInfo.resetCounters();
+        panel.lastHitSection.hitInfo.showHit (hit (HitOutcome::triggered));
+        panel.lastHitSection.hitInfo.showHit (hit (HitOutcome::rejectedMatch));
 
-        panel.handleClearMenuResult (c.itemId);
-        EXPECT_EQ (processor.clearTargetRequested.load(), c.clearsTarget) << c.itemId;
-        EXPECT_EQ (processor.clearBleedRequested.load(), c.clearsBleed) << c.itemId;
-        EXPECT_EQ (panel.hitInfo.getTriggeredCount() + panel.hitInfo.getRejectedCount(), c.resetsCounters ? 0 : 2)
-            << c.itemId;
+        panel.matchSection.handleClearMenuResult (c.itemId);
+        processBlock();
+        EXPECT_EQ (link.getTarget().count.load(), c.clearsTarget ? 0 : 5) << c.itemId;
+        EXPECT_EQ (link.getBleed().count.load(), c.clearsBleed ? 0 : 4) << c.itemId;
+        const auto& hitInfo = panel.lastHitSection.hitInfo;
+        EXPECT_EQ (hitInfo.getTriggeredCount() + hitInfo.getRejectedCount(), c.resetsCounters ? 0 : 2) << c.itemId;
     }
 }
 
 TEST_F (MainPanelCommands, testAndAutoFitButtonsReachTheProcessor)
 {
-    test::click (panel.testButton);
-    EXPECT_EQ (processor.testNoteRequest.load(), 100);
+    test::click (panel.lastHitSection.testButton);
+    std::vector<int> noteOnVelocities;
+    for (const auto event : processBlock())
+        if (event.getMessage().isNoteOn())
+            noteOnVelocities.push_back (event.getMessage().getVelocity());
+    EXPECT_EQ (noteOnVelocities, std::vector<int> { 100 });
 
     // Nothing learned: auto-fit changes nothing.
     const auto threshold = parameterValue ("threshold");
-    test::click (panel.autoFitButton);
+    test::click (panel.matchSection.autoFitButton);
     EXPECT_EQ (parameterValue ("threshold"), threshold);
 
-    processor.publishedLearnedMin = -20.0f;
-    processor.publishedLearnedMax = -18.0f;
-    test::click (panel.autoFitButton);
+    LearnedState learned;
+    learned.learnedMin = -20.0f;
+    learned.learnedMax = -18.0f;
+    link.restore (learned);
+    test::click (panel.matchSection.autoFitButton);
     EXPECT_NEAR (parameterValue ("threshold"), -26.0f, 1.0e-4f);
     EXPECT_NEAR (parameterValue ("inHigh"), -17.0f, 1.0e-4f);
 }
 
 TEST_F (MainPanelCommands, disabledSectionsDimTheirControlsWhateverSwitchesThem)
 {
-    const std::vector<juce::Component*> gate { &panel.gateAttackKnob, &panel.gateHoldKnob, &panel.gateReleaseKnob,
-                                               &panel.gateRangeKnob };
-    const std::vector<juce::Component*> comp { &panel.compThresholdKnob, &panel.compRatioKnob, &panel.compKneeKnob,
-                                               &panel.compAttackKnob, &panel.compReleaseKnob, &panel.compMakeupKnob };
-    const std::vector<juce::Component*> match { &panel.matchSlider, &panel.matchLabel };
-    const std::vector<juce::Component*> neverDimmed { &panel.learnHitButton, &panel.learnBleedButton,
-                                                      &panel.clearButton, &panel.autoFitButton,
-                                                      &panel.scBleedButton, &panel.matchDisplay, &panel.thresholdKnob };
+    auto& gs = panel.gateSection;
+    auto& cs = panel.compSection;
+    auto& ms = panel.matchSection;
+    const std::vector<juce::Component*> gate { &gs.gateAttackKnob, &gs.gateHoldKnob, &gs.gateReleaseKnob, &gs.gateRangeKnob };
+    const std::vector<juce::Component*> comp { &cs.compThresholdKnob, &cs.compRatioKnob, &cs.compKneeKnob,
+                                               &cs.compAttackKnob, &cs.compReleaseKnob, &cs.compMakeupKnob };
+    const std::vector<juce::Component*> match { &ms.matchSlider, &ms.matchLabel };
+    const std::vector<juce::Component*> neverDimmed { &ms.learnHitButton, &ms.learnBleedButton, &ms.clearButton,
+                                                      &ms.autoFitButton, &ms.scBleedButton, &ms.matchDisplay,
+                                                      &panel.detectionSection.thresholdKnob };
 
     const auto expectAlpha = [] (const std::vector<juce::Component*>& group, float alpha, const char* what)
     {
@@ -116,7 +124,7 @@ TEST_F (MainPanelCommands, disabledSectionsDimTheirControlsWhateverSwitchesThem)
     for (const Case c : { Case { "gateEnable", &gate }, Case { "compEnable", &comp }, Case { "matchEnable", &match } })
     {
         setParameter (c.parameter, 0.0f); // as host automation would
-        expectAlpha (*c.group, MainPanel::dimmedAlpha, c.parameter);
+        expectAlpha (*c.group, Section::dimmedAlpha, c.parameter);
         expectAlpha (neverDimmed, 1.0f, c.parameter);
         EXPECT_TRUE (c.group->front()->isEnabled()) << c.parameter; // dimmed, still operable
 
@@ -126,7 +134,7 @@ TEST_F (MainPanelCommands, disabledSectionsDimTheirControlsWhateverSwitchesThem)
 
     // LEARN HIT switching matching on brightens the match controls too.
     setParameter ("matchEnable", 0.0f);
-    test::click (panel.learnHitButton);
+    test::click (panel.matchSection.learnHitButton);
     expectAlpha (match, 1.0f, "after LEARN HIT");
 }
 
@@ -135,8 +143,9 @@ TEST_F (MainPanelCommands, presetViewFreezeAndOutputModeBoxesDriveWhatTheyName)
     // A preset choice loads the program; knobs and the match label follow.
     panel.presetBox.setSelectedId (3, juce::sendNotificationSync);
     EXPECT_EQ (processor.getCurrentProgram(), 2);
-    EXPECT_EQ (panel.thresholdKnob.slider.getValue(), (double) parameterValue ("threshold"));
-    EXPECT_EQ (panel.matchLabel.getText(), "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
+    EXPECT_EQ (panel.detectionSection.thresholdKnob.slider.getValue(), (double) parameterValue ("threshold"));
+    EXPECT_EQ (panel.matchSection.matchLabel.getText(),
+               "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
 
     // A wheel zoom leaves the view box on "Custom"; choosing an item sets the span from the table again.
     panel.waveform.mouseWheelMove (test::mouseEventAt (panel.waveform, { 400.0f, 150.0f }),
@@ -153,14 +162,15 @@ TEST_F (MainPanelCommands, presetViewFreezeAndOutputModeBoxesDriveWhatTheyName)
     EXPECT_FALSE (panel.waveform.frozen);
 
     // The second item ("Listen Detect") is the parameter's second choice, both ways.
-    panel.outputModeBox.setSelectedId (2, juce::sendNotificationSync);
+    panel.outputSection.outputModeBox.setSelectedId (2, juce::sendNotificationSync);
     EXPECT_EQ (parameterValue ("outputMode"), 1.0f);
     setParameter ("outputMode", 2.0f);
-    EXPECT_EQ (panel.outputModeBox.getSelectedId(), 3);
-    EXPECT_EQ (panel.outputModeBox.getItemText (1), "Listen Detect");
+    EXPECT_EQ (panel.outputSection.outputModeBox.getSelectedId(), 3);
+    EXPECT_EQ (panel.outputSection.outputModeBox.getItemText (1), "Listen Detect");
 
-    for (auto [button, id] : { std::pair<juce::Button*, const char*> { &panel.thruButton, "midiThru" },
-                               { &panel.scBleedButton, "scEnable" }, { &panel.preciseButton, "detectMode" } })
+    for (auto [button, id] : { std::pair<juce::Button*, const char*> { &panel.midiSection.thruButton, "midiThru" },
+                               { &panel.matchSection.scBleedButton, "scEnable" },
+                               { &panel.detectionSection.preciseButton, "detectMode" } })
     {
         const auto before = parameterValue (id) > 0.5f;
         test::click (*button);

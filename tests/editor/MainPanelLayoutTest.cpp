@@ -51,16 +51,16 @@ TEST_F (MainPanelLayout, soundMatchAndLastHitRowsFillTheirSections)
     auto* match = &panel.matchSection;
     auto* last = &panel.lastHitSection;
     expectPlacements ({
-        { "matchDisplay", &panel.matchDisplay, match, { 8, 32, 296, 92 } },
-        { "learnHitButton", &panel.learnHitButton, match, { 8, 130, 77, 24 } },
-        { "learnBleedButton", &panel.learnBleedButton, match, { 89, 130, 81, 24 } },
-        { "autoFitButton", &panel.autoFitButton, match, { 174, 130, 67, 24 } },
-        { "clearButton", &panel.clearButton, match, { 245, 130, 59, 24 } },
-        { "matchLabel", &panel.matchLabel, match, { 8, 160, 88, 24 } },
-        { "matchSlider", &panel.matchSlider, match, { 96, 160, 124, 24 } },
-        { "scBleedButton", &panel.scBleedButton, match, { 226, 160, 78, 24 } },
-        { "testButton", &panel.testButton, last, { 250, 5, 54, 19 } },
-        { "hitInfo", &panel.hitInfo, last, { 8, 32, 296, 78 } },
+        { "matchDisplay", &panel.matchSection.matchDisplay, match, { 8, 32, 296, 92 } },
+        { "learnHitButton", &panel.matchSection.learnHitButton, match, { 8, 130, 77, 24 } },
+        { "learnBleedButton", &panel.matchSection.learnBleedButton, match, { 89, 130, 81, 24 } },
+        { "autoFitButton", &panel.matchSection.autoFitButton, match, { 174, 130, 67, 24 } },
+        { "clearButton", &panel.matchSection.clearButton, match, { 245, 130, 59, 24 } },
+        { "matchLabel", &panel.matchSection.matchLabel, match, { 8, 160, 88, 24 } },
+        { "matchSlider", &panel.matchSection.matchSlider, match, { 96, 160, 124, 24 } },
+        { "scBleedButton", &panel.matchSection.scBleedButton, match, { 226, 160, 78, 24 } },
+        { "testButton", &panel.lastHitSection.testButton, last, { 250, 5, 54, 19 } },
+        { "hitInfo", &panel.lastHitSection.hitInfo, last, { 8, 32, 296, 78 } },
     });
 }
 
@@ -74,44 +74,44 @@ TEST_F (MainPanelLayout, knobGridsLeaveTheIntegerRemainderEmpty)
     auto* out = &panel.outputSection;
     expectPlacements ({
         // Grid order differs from the declaration order: Dynamic ends the first row.
-        { "thresholdKnob", &panel.thresholdKnob, det, { 8, 32, 63, 106 } },
-        { "sensitivityKnob", &panel.sensitivityKnob, det, { 71, 32, 63, 106 } },
-        { "retriggerKnob", &panel.retriggerKnob, det, { 134, 32, 63, 106 } },
-        { "dynAmountKnob", &panel.dynAmountKnob, det, { 197, 32, 63, 106 } },
-        { "hpfKnob", &panel.hpfKnob, det, { 8, 138, 63, 106 } },
-        { "lpfKnob", &panel.lpfKnob, det, { 71, 138, 63, 106 } },
-        { "dynReleaseKnob", &panel.dynReleaseKnob, det, { 134, 138, 63, 106 } },
-        { "scMarginKnob", &panel.scMarginKnob, det, { 197, 138, 63, 106 } },
-        { "preciseButton", &panel.preciseButton, det, { 201, 5, 62, 19 } },
+        { "thresholdKnob", &panel.detectionSection.thresholdKnob, det, { 8, 32, 63, 106 } },
+        { "sensitivityKnob", &panel.detectionSection.sensitivityKnob, det, { 71, 32, 63, 106 } },
+        { "retriggerKnob", &panel.detectionSection.retriggerKnob, det, { 134, 32, 63, 106 } },
+        { "dynAmountKnob", &panel.detectionSection.dynAmountKnob, det, { 197, 32, 63, 106 } },
+        { "hpfKnob", &panel.detectionSection.hpfKnob, det, { 8, 138, 63, 106 } },
+        { "lpfKnob", &panel.detectionSection.lpfKnob, det, { 71, 138, 63, 106 } },
+        { "dynReleaseKnob", &panel.detectionSection.dynReleaseKnob, det, { 134, 138, 63, 106 } },
+        { "scMarginKnob", &panel.detectionSection.scMarginKnob, det, { 197, 138, 63, 106 } },
+        { "preciseButton", &panel.detectionSection.preciseButton, det, { 201, 5, 62, 19 } },
 
-        { "velocityCurve", &panel.velocityCurve, vel, { 8, 46, 121, 184 } },
-        { "inLowKnob", &panel.inLowKnob, vel, { 135, 32, 63, 106 } },
-        { "inHighKnob", &panel.inHighKnob, vel, { 198, 32, 63, 106 } },
-        { "velCurveKnob", &panel.velCurveKnob, vel, { 261, 32, 63, 106 } },
-        { "velMinKnob", &panel.velMinKnob, vel, { 135, 138, 63, 106 } },
-        { "velMaxKnob", &panel.velMaxKnob, vel, { 198, 138, 63, 106 } },
+        { "velocityCurve", &panel.velocitySection.velocityCurve, vel, { 8, 46, 121, 184 } },
+        { "inLowKnob", &panel.velocitySection.inLowKnob, vel, { 135, 32, 63, 106 } },
+        { "inHighKnob", &panel.velocitySection.inHighKnob, vel, { 198, 32, 63, 106 } },
+        { "velCurveKnob", &panel.velocitySection.velCurveKnob, vel, { 261, 32, 63, 106 } },
+        { "velMinKnob", &panel.velocitySection.velMinKnob, vel, { 135, 138, 63, 106 } },
+        { "velMaxKnob", &panel.velocitySection.velMaxKnob, vel, { 198, 138, 63, 106 } },
 
-        { "noteKnob", &panel.noteKnob, midi, { 8, 32, 63, 106 } },
-        { "channelKnob", &panel.channelKnob, midi, { 71, 32, 63, 106 } },
-        { "noteLengthKnob", &panel.noteLengthKnob, midi, { 8, 138, 63, 106 } },
-        { "midiOffsetKnob", &panel.midiOffsetKnob, midi, { 71, 138, 63, 106 } },
-        { "thruButton", &panel.thruButton, midi, { 91, 5, 44, 19 } },
+        { "noteKnob", &panel.midiSection.noteKnob, midi, { 8, 32, 63, 106 } },
+        { "channelKnob", &panel.midiSection.channelKnob, midi, { 71, 32, 63, 106 } },
+        { "noteLengthKnob", &panel.midiSection.noteLengthKnob, midi, { 8, 138, 63, 106 } },
+        { "midiOffsetKnob", &panel.midiSection.midiOffsetKnob, midi, { 71, 138, 63, 106 } },
+        { "thruButton", &panel.midiSection.thruButton, midi, { 91, 5, 44, 19 } },
 
-        { "gateAttackKnob", &panel.gateAttackKnob, gate, { 8, 32, 63, 106 } },
-        { "gateHoldKnob", &panel.gateHoldKnob, gate, { 71, 32, 63, 106 } },
-        { "gateReleaseKnob", &panel.gateReleaseKnob, gate, { 8, 138, 63, 106 } },
-        { "gateRangeKnob", &panel.gateRangeKnob, gate, { 71, 138, 63, 106 } },
+        { "gateAttackKnob", &panel.gateSection.gateAttackKnob, gate, { 8, 32, 63, 106 } },
+        { "gateHoldKnob", &panel.gateSection.gateHoldKnob, gate, { 71, 32, 63, 106 } },
+        { "gateReleaseKnob", &panel.gateSection.gateReleaseKnob, gate, { 8, 138, 63, 106 } },
+        { "gateRangeKnob", &panel.gateSection.gateRangeKnob, gate, { 71, 138, 63, 106 } },
 
-        { "compThresholdKnob", &panel.compThresholdKnob, comp, { 8, 32, 63, 106 } },
-        { "compRatioKnob", &panel.compRatioKnob, comp, { 71, 32, 63, 106 } },
-        { "compKneeKnob", &panel.compKneeKnob, comp, { 134, 32, 63, 106 } },
-        { "compAttackKnob", &panel.compAttackKnob, comp, { 8, 138, 63, 106 } },
-        { "compReleaseKnob", &panel.compReleaseKnob, comp, { 71, 138, 63, 106 } },
-        { "compMakeupKnob", &panel.compMakeupKnob, comp, { 134, 138, 63, 106 } },
+        { "compThresholdKnob", &panel.compSection.compThresholdKnob, comp, { 8, 32, 63, 106 } },
+        { "compRatioKnob", &panel.compSection.compRatioKnob, comp, { 71, 32, 63, 106 } },
+        { "compKneeKnob", &panel.compSection.compKneeKnob, comp, { 134, 32, 63, 106 } },
+        { "compAttackKnob", &panel.compSection.compAttackKnob, comp, { 8, 138, 63, 106 } },
+        { "compReleaseKnob", &panel.compSection.compReleaseKnob, comp, { 71, 138, 63, 106 } },
+        { "compMakeupKnob", &panel.compSection.compMakeupKnob, comp, { 134, 138, 63, 106 } },
 
-        { "outputModeBox", &panel.outputModeBox, out, { 8, 32, 102, 24 } },
-        { "mixKnob", &panel.mixKnob, out, { 8, 60, 102, 92 } },
-        { "outputGainKnob", &panel.outputGainKnob, out, { 8, 152, 102, 92 } },
+        { "outputModeBox", &panel.outputSection.outputModeBox, out, { 8, 32, 102, 24 } },
+        { "mixKnob", &panel.outputSection.mixKnob, out, { 8, 60, 102, 92 } },
+        { "outputGainKnob", &panel.outputSection.outputGainKnob, out, { 8, 152, 102, 92 } },
     });
 }
 
@@ -129,10 +129,11 @@ TEST_F (MainPanelLayout, newPanelShowsTheCurrentStateOfEverything)
     EXPECT_EQ (panel.waveform.timeSpanSeconds, 3.0);
     EXPECT_FALSE (panel.waveform.frozen);
 
-    EXPECT_EQ (panel.matchLabel.getText(), "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
-    EXPECT_EQ (panel.sensitivityKnob.slider.getTooltip(),
+    EXPECT_EQ (panel.matchSection.matchLabel.getText(),
+               "MATCH " + juce::String (juce::roundToInt (parameterValue ("matchAmount"))) + "%");
+    EXPECT_EQ (panel.detectionSection.sensitivityKnob.slider.getTooltip(),
                "How sharp a rise in level must be to count as a new hit. Higher catches softer, slower attacks");
-    EXPECT_TRUE (panel.thresholdKnob.slider.getTooltip().endsWith ("  (double-click to reset)"));
+    EXPECT_TRUE (panel.detectionSection.thresholdKnob.slider.getTooltip().endsWith ("  (double-click to reset)"));
     EXPECT_EQ (panel.getStatusText(), juce::String()); // until the first tick
 }
 

@@ -11,21 +11,21 @@ using MainPanelRefresh = test::PanelFixture;
 
 TEST_F (MainPanelRefresh, activeLearnButtonBlinks28On12OffAndShowsTheLearnedCount)
 {
-    processor.publishedTarget.count = 0;
-    processor.publishedBleed.count = 3;
+    publishLearnedCounts (0, 3);
 
-    struct Case { int mode; const char* activeText; const char* otherText; };
+    struct Case { LearnMode mode; const char* activeText; const char* otherText; };
     const Case cases[] {
-        { 1, "LEARNING 0", "LEARN BLEED" },
-        { 2, "LEARNING 3", "LEARN HIT" },
+        { LearnMode::target, "LEARNING 0", "LEARN BLEED" },
+        { LearnMode::bleed, "LEARNING 3", "LEARN HIT" },
     };
 
     for (const auto& c : cases)
     {
         MainPanel freshPanel (processor);
-        auto& active = c.mode == 1 ? freshPanel.learnHitButton : freshPanel.learnBleedButton;
-        auto& other = c.mode == 1 ? freshPanel.learnBleedButton : freshPanel.learnHitButton;
-        processor.requestedLearnMode = c.mode;
+        const bool target = c.mode == LearnMode::target;
+        auto& active = target ? freshPanel.matchSection.learnHitButton : freshPanel.matchSection.learnBleedButton;
+        auto& other = target ? freshPanel.matchSection.learnBleedButton : freshPanel.matchSection.learnHitButton;
+        link.requestLearnMode (c.mode);
 
         juce::String pattern;
         for (int tick = 0; tick < 80; ++tick)
@@ -37,29 +37,27 @@ TEST_F (MainPanelRefresh, activeLearnButtonBlinks28On12OffAndShowsTheLearnedCoun
         // The phase starts at 0 and steps before each tick: lit while it is below 28 of 40.
         const auto on = [] (int n) { return juce::String::repeatedString ("1", n); };
         const auto off = juce::String::repeatedString ("0", 12);
-        EXPECT_EQ (pattern, on (27) + off + on (28) + off + on (1)) << c.mode;
+        EXPECT_EQ (pattern, on (27) + off + on (28) + off + on (1)) << c.activeText;
         EXPECT_EQ (active.getButtonText(), c.activeText);
         EXPECT_EQ (other.getButtonText(), c.otherText);
     }
 
-    processor.requestedLearnMode = 0;
+    link.requestLearnMode (LearnMode::off);
     panel.refresh();
-    EXPECT_EQ (panel.learnHitButton.getButtonText(), "LEARN HIT");
-    EXPECT_EQ (panel.learnBleedButton.getButtonText(), "LEARN BLEED");
-    EXPECT_FALSE (panel.learnHitButton.getToggleState() || panel.learnBleedButton.getToggleState());
+    EXPECT_EQ (panel.matchSection.learnHitButton.getButtonText(), "LEARN HIT");
+    EXPECT_EQ (panel.matchSection.learnBleedButton.getButtonText(), "LEARN BLEED");
+    EXPECT_FALSE (panel.matchSection.learnHitButton.getToggleState()
+                  || panel.matchSection.learnBleedButton.getToggleState());
 }
 
 TEST_F (MainPanelRefresh, statusLineReportsCountsSidechainLatencyAndRate)
 {
-    processor.publishedTarget.count = 5;
-    processor.publishedBleed.count = 2;
+    publishLearnedCounts (5, 2);
     panel.refresh();
     EXPECT_EQ (panel.getStatusText(), "Target 5 / Bleed 2    SC off    Latency 16.0 ms    48.0 kHz");
 
-    processor.prepareToPlay (96000.0, 512); // publishes the engine's empty profiles again
-    processor.publishedTarget.count = 5;
-    processor.publishedBleed.count = 2;
-    processor.sidechainConnected = true;
+    processor.prepareToPlay (96000.0, 512); // takes the restored sounds into the engine and publishes them again
+    link.publishSidechainConnected (true);
     panel.refresh();
     EXPECT_EQ (panel.getStatusText(), "Target 5 / Bleed 2    SC connected    Latency 16.0 ms    96.0 kHz");
 
@@ -68,9 +66,10 @@ TEST_F (MainPanelRefresh, statusLineReportsCountsSidechainLatencyAndRate)
     EXPECT_TRUE (panel.getStatusText().endsWith ("Latency 17.4 ms    44.1 kHz")) << panel.getStatusText();
 
     // A sidechain whose hits steadily trail the input's is named as late, with the measured lag.
+    publishLearnedCounts (0, 0);
     processor.prepareToPlay (48000.0, 512);
-    processor.sidechainConnected = true;
-    processor.publishedSidechainLag = 768;
+    link.publishSidechainConnected (true);
+    link.publishSidechainLag (768);
     panel.refresh();
     EXPECT_EQ (panel.getStatusText(), "Target 0 / Bleed 0    SC late 16.0 ms    Latency 16.0 ms    48.0 kHz");
 }
@@ -110,17 +109,17 @@ TEST_F (MainPanelRefresh, eachOutcomeReachesOnlyTheDisplaysThatShowIt)
     {
         TamberloProcessor freshProcessor;
         MainPanel freshPanel (freshProcessor);
-        const auto matchBefore = test::imageHash (test::renderComponent (freshPanel.matchDisplay));
+        const auto matchBefore = test::imageHash (test::renderComponent (freshPanel.matchSection.matchDisplay));
 
-        freshProcessor.listener.onHitEvent (hit (c.outcome));
+        freshProcessor.getEditorLink().pushHit (hit (c.outcome));
         freshPanel.refresh();
 
         const auto label = hitOutcomeText (c.outcome);
-        EXPECT_EQ (freshProcessor.hitFifo.getNumReady(), 0) << label;
-        EXPECT_TRUE (freshPanel.hitInfo.getOutcomeText().startsWith (label)) << label;
+        EXPECT_EQ (freshProcessor.getEditorLink().getNumHitsReady(), 0) << label;
+        EXPECT_TRUE (freshPanel.lastHitSection.hitInfo.getOutcomeText().startsWith (label)) << label;
         EXPECT_EQ (freshPanel.waveform.getHistory().getHits().size(), 1u) << label;
-        EXPECT_EQ (freshPanel.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
-        EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchDisplay)) != matchBefore,
+        EXPECT_EQ (freshPanel.velocitySection.velocityCurve.getMarkerAlpha() > 0, c.marksVelocity) << label;
+        EXPECT_EQ (test::imageHash (test::renderComponent (freshPanel.matchSection.matchDisplay)) != matchBefore,
                    c.changesMatchDisplay) << label;
     }
 }
@@ -142,7 +141,7 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
 
     pushFrames (0, 100, 0.5f);
     panel.refresh();
-    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
+    EXPECT_EQ (link.getNumFramesReady(), 0);
     EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
     // The meters get the tick's largest peaks (their bars start at 0 dB and fall, so read the holds).
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.5f), 1.0e-4f);
@@ -159,29 +158,29 @@ TEST_F (MainPanelRefresh, framesAreDrainedEveryTickAndFreezeOnlyStopsTheWaveform
     pushFrames (100, 50, 0.9f);
     pushHit (hit (HitOutcome::triggered));
     panel.refresh();
-    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (processor.hitFifo.getNumReady(), 0);
+    EXPECT_EQ (link.getNumFramesReady(), 0);
+    EXPECT_EQ (link.getNumHitsReady(), 0);
     EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), 99);
     EXPECT_TRUE (panel.waveform.getHistory().getHits().empty());
     EXPECT_NEAR (panel.meters.getInputHoldDb(), 20.0f * std::log10 (0.9f), 1.0e-4f);
-    EXPECT_EQ (panel.hitInfo.getTriggeredCount(), 1);
+    EXPECT_EQ (panel.lastHitSection.hitInfo.getTriggeredCount(), 1);
 }
 
 TEST_F (MainPanelRefresh, aFullQueueIsDrainedInOneTick)
 {
-    for (int64_t i = 0; i < TamberloProcessor::displayQueueSize + 100; ++i)
+    for (int64_t i = 0; i < EditorLink::displayQueueSize + 100; ++i)
     {
         DisplayFrame frame;
         frame.frameIndex = i;
         pushFrame (frame);
     }
-    for (int i = 0; i < TamberloProcessor::hitQueueSize + 10; ++i)
+    for (int i = 0; i < EditorLink::hitQueueSize + 10; ++i)
         pushHit (hit (HitOutcome::rejectedMatch));
 
     panel.refresh();
-    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
-    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), TamberloProcessor::displayQueueSize - 2);
-    EXPECT_EQ (panel.hitInfo.getRejectedCount(), TamberloProcessor::hitQueueSize - 1);
+    EXPECT_EQ (link.getNumFramesReady(), 0);
+    EXPECT_EQ (panel.waveform.getHistory().getLastFrameIndex(), EditorLink::displayQueueSize - 2);
+    EXPECT_EQ (panel.lastHitSection.hitInfo.getRejectedCount(), EditorLink::hitQueueSize - 1);
 }
 
 /** Records which components asked to repaint, by installing itself as their cached image. */
@@ -201,8 +200,9 @@ TEST_F (MainPanelRefresh, aTickRepaintsOnlyTheDisplaysWhoseContentChanged)
     std::vector<juce::String> log;
     struct Watched { juce::Component* component; const char* name; };
     const Watched watched[] = { { &panel.waveform, "waveform" }, { &panel.meters, "meters" },
-                                { &panel.matchDisplay, "match" }, { &panel.hitInfo, "hit info" },
-                                { &panel.velocityCurve, "velocity" } };
+                                { &panel.matchSection.matchDisplay, "match" },
+                                { &panel.lastHitSection.hitInfo, "hit info" },
+                                { &panel.velocitySection.velocityCurve, "velocity" } };
     panel.setVisible (true);
     for (auto w : watched)
     {
@@ -247,7 +247,7 @@ TEST_F (MainPanelRefresh, aTickRepaintsOnlyTheDisplaysWhoseContentChanged)
     panel.refresh();
     EXPECT_EQ (repainted(), std::vector<juce::String> { "velocity" });
 
-    processor.publishedBleed.count = 3;
+    publishLearnedCounts (0, 3);
     panel.refresh();
     EXPECT_EQ (repainted(), std::vector<juce::String> { "match" }) << "a profile learned meanwhile";
 

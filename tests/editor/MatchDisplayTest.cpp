@@ -14,15 +14,19 @@ namespace
     struct MatchDisplayTest : ::testing::Test
     {
         TamberloProcessor processor;
-        MatchDisplay display { processor };
+        EditorLink& link = processor.getEditorLink();
+        MatchDisplay display { link };
+        LearnedState learned;
 
         MatchDisplayTest() { display.setSize (296, 92); }
 
-        void publish (ProfileSummary& summary, int count, float (*shape) (int))
+        /** Publishes a learned sound of this shape, as a restored state does. */
+        void publish (SoundProfile& profile, int count, float (*shape) (int))
         {
             for (int i = 0; i < numBands; ++i)
-                summary.mean[(size_t) i] = shape (i);
-            summary.count = count;
+                profile.sum[(size_t) i] = shape (i) * (float) count;
+            profile.count = count;
+            link.restore (learned);
         }
     };
 
@@ -34,7 +38,7 @@ TEST_F (MatchDisplayTest, frequencyAxisFollowsTheEnginesBandLayoutAtEachRate)
 {
     auto positionsAt = [&] (double rate)
     {
-        processor.currentSampleRate = rate;
+        link.publishFormat (rate, 64);
         return std::array<int, 4> { display.frequencyToX (100.0), display.frequencyToX (300.0),
                                     display.frequencyToX (1000.0), display.frequencyToX (5000.0) };
     };
@@ -69,11 +73,11 @@ TEST_F (MatchDisplayTest, rendersInstructionTargetBleedAndLastHit)
     const auto empty = test::renderComponent (display);
     test::writePng (empty, "MatchDisplay-empty");
 
-    publish (processor.publishedBleed, 3, cymbalShape);
+    publish (learned.bleed, 3, cymbalShape);
     const auto bleedOnly = test::renderComponent (display);
     test::writePng (bleedOnly, "MatchDisplay-bleed-only");
 
-    publish (processor.publishedTarget, 8, kickShape);
+    publish (learned.target, 8, kickShape);
     HitEvent hit;
     for (int i = 0; i < numBands; ++i)
         hit.features[(size_t) i] = kickShape (i) + 5.0f * std::cos ((float) i);
@@ -88,6 +92,6 @@ TEST_F (MatchDisplayTest, rendersInstructionTargetBleedAndLastHit)
     const auto barY = (int) display.bandValueToY (10.0f);
     EXPECT_GT (test::pixelAt (full, barX, barY).getGreen(), test::pixelAt (bleedOnly, barX, barY).getGreen() + 40);
 
-    processor.currentSampleRate = 22050.0;
+    link.publishFormat (22050.0, 64);
     test::writePng (test::renderComponent (display), "MatchDisplay-22k");
 }

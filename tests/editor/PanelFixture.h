@@ -8,8 +8,8 @@
 namespace tamberlo::test
 {
 
-/** A processor prepared at 48 kHz with a main panel on it, and ways to feed the panel's queues
-    the way the audio thread does. */
+/** A processor prepared at 48 kHz with a main panel on it, and ways to feed the panel's queues and
+    learned state the way the audio thread and a restore do. */
 struct PanelFixture : public ::testing::Test
 {
     PanelFixture() { processor.prepareToPlay (48000.0, 512); }
@@ -25,8 +25,28 @@ struct PanelFixture : public ::testing::Test
         return processor.parameters.getRawParameterValue (id)->load();
     }
 
-    void pushFrame (const DisplayFrame& frame) { processor.listener.onDisplayFrame (frame); }
-    void pushHit (const HitEvent& event) { processor.listener.onHitEvent (event); }
+    void pushFrame (const DisplayFrame& frame) { link.pushFrame (frame); }
+    void pushHit (const HitEvent& event) { link.pushHit (event); }
+
+    /** Learned sounds of these sizes, published at once as by a restored state; the next block takes them. */
+    void publishLearnedCounts (int target, int bleed)
+    {
+        LearnedState learned;
+        learned.target.count = target;
+        learned.bleed.count = bleed;
+        link.restore (learned);
+    }
+
+    /** One block of silence, as the host would play it: it takes the panel's requests. */
+    juce::MidiBuffer processBlock()
+    {
+        const auto channels = std::max (processor.getTotalNumInputChannels(), processor.getTotalNumOutputChannels());
+        juce::AudioBuffer<float> buffer (channels, 512);
+        buffer.clear();
+        juce::MidiBuffer midi;
+        processor.processBlock (buffer, midi);
+        return midi;
+    }
 
     static HitEvent hit (HitOutcome outcome, float levelDb = -12.0f, int velocity = 90)
     {
@@ -43,6 +63,7 @@ struct PanelFixture : public ::testing::Test
     }
 
     TamberloProcessor processor;
+    EditorLink& link = processor.getEditorLink();
     MainPanel panel { processor };
 };
 

@@ -129,9 +129,9 @@ TEST (TamberloEditor, refreshTimerDrainsTheQueues)
 
     DisplayFrame frame;
     frame.frameIndex = 7;
-    processor.listener.onDisplayFrame (frame);
+    processor.getEditorLink().pushFrame (frame);
     pumpMessages (100);
-    EXPECT_EQ (processor.displayFifo.getNumReady(), 0);
+    EXPECT_EQ (processor.getEditorLink().getNumFramesReady(), 0);
     EXPECT_EQ (editor.getMainPanel().waveform.getHistory().getLastFrameIndex(), 7);
     EXPECT_TRUE (editor.getMainPanel().getStatusText().startsWith ("Target 0 / Bleed 0"));
 }
@@ -140,21 +140,24 @@ TEST (TamberloEditor, rendersTheWholeWindowAt1280And768Wide)
 {
     TamberloProcessor processor;
     processor.prepareToPlay (48000.0, 512);
-    processor.publishedTarget.count = 6;
-    processor.publishedBleed.count = 3;
+    LearnedState learned;
+    learned.target.count = 6;
+    learned.bleed.count = 3;
     for (size_t band = 0; band < (size_t) numBands; ++band)
     {
-        processor.publishedTarget.mean[band] = 14.0f - 1.2f * (float) band;
-        processor.publishedBleed.mean[band] = -12.0f + 1.3f * (float) band;
+        learned.target.sum[band] = 6.0f * (14.0f - 1.2f * (float) band);
+        learned.bleed.sum[band] = 3.0f * (-12.0f + 1.3f * (float) band);
     }
+    auto& link = processor.getEditorLink();
+    link.restore (learned);
 
     TamberloEditor editor (processor);
     auto& panel = editor.getMainPanel();
     const auto stream = test::drumDisplayStream (3.0);
     for (const auto& f : stream.frames)
-        processor.listener.onDisplayFrame (f);
+        link.pushFrame (f);
     for (const auto& h : stream.hits)
-        processor.listener.onHitEvent (h);
+        link.pushHit (h);
     panel.refresh();
 
     std::map<int, juce::Image> images;

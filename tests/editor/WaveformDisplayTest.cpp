@@ -190,8 +190,7 @@ TEST_F (WaveformDisplayTest, unpublishedRateOrFrameLengthDrawsLikeTheDefaults)
     struct Case { double rate; int samplesPerFrame; };
     for (auto c : { Case { 0.0, 64 }, Case { 48000.0, 0 }, Case { 0.0, 0 } })
     {
-        processor.currentSampleRate = c.rate;
-        processor.publishedSamplesPerFrame = c.samplesPerFrame;
+        processor.getEditorLink().publishFormat (c.rate, c.samplesPerFrame);
         EXPECT_EQ (test::maxChannelDifference (render(), expected), 0) << c.rate << " Hz, " << c.samplesPerFrame << " samples";
     }
 }

@@ -40,7 +40,7 @@ namespace
         EXPECT_TRUE (p.setBusesLayout (layout));
         setParameter (p, "scEnable", 1.0f);
         setParameter (p, "hpf", 40.0f);
-        p.requestedLearnMode = (int) (learning ? LearnMode::target : LearnMode::off);
+        p.getEditorLink().requestLearnMode (learning ? LearnMode::target : LearnMode::off);
         p.prepareToPlay (rate, blockSize);
 
         std::vector<Signal> input (4, silence (length));
@@ -76,16 +76,14 @@ namespace
                     played.faults.add ("non-finite output in the block at " + juce::String (start));
         }
 
-        for (int i = 0; i < p.displayFifo.getNumReady(); ++i)
+        for (DisplayFrame f; p.getEditorLink().popFrame (f);)
         {
-            const auto& f = p.displayFrames[(size_t) i];
             if (! allFinite ({ f.inputPeak, f.detectionPeak, f.thresholdDb, f.outputPeak, f.gateGainMean,
                                f.gainReductionPeakDb }))
                 played.faults.add ("non-finite frame " + juce::String (f.frameIndex));
         }
-        for (int i = 0; i < p.hitFifo.getNumReady(); ++i)
+        for (HitEvent e; p.getEditorLink().popHit (e);)
         {
-            const auto& e = p.hitEvents[(size_t) i];
             if (! allFinite ({ e.levelDb, e.targetMatch, e.bleedMatch })
                 || ! std::all_of (e.features.begin(), e.features.end(), [] (float v) { return std::isfinite (v); }))
                 played.faults.add ("non-finite hit event at " + juce::String (e.time));
@@ -102,7 +100,7 @@ namespace
                 if (profiles->getAttributeValue (a).containsIgnoreCase ("nan")
                     || profiles->getAttributeValue (a).containsIgnoreCase ("inf"))
                     played.faults.add ("saved " + profiles->getAttributeName (a) + " is " + profiles->getAttributeValue (a));
-        if (learning && p.publishedTarget.count == 0)
+        if (learning && p.getEditorLink().getTarget().count == 0)
             played.faults.add ("nothing learned");
         return played;
     }

@@ -32,6 +32,7 @@ TEST (ConcurrencyStress, audioKeepsRunningWhileStatesRequestsAndDrainsArriveFrom
 
     TamberloProcessor p;
     p.prepareToPlay (48000.0, 256);
+    auto& link = p.getEditorLink();
     std::atomic<bool> stop { false };
     std::atomic<int> blocks { 0 };
     bool outputFinite = true;
@@ -63,23 +64,15 @@ TEST (ConcurrencyStress, audioKeepsRunningWhileStatesRequestsAndDrainsArriveFrom
         switch (random.nextInt (6))
         {
             case 0: p.setStateInformation (blob.getData(), (int) blob.getSize()); ++restores; break;
-            case 1: p.requestedLearnMode = random.nextInt (3); break;
-            case 2: p.clearTargetRequested = true; break;
-            case 3: p.clearBleedRequested = true; break;
-            case 4: p.testNoteRequest = 100; break;
-            default: { juce::MemoryBlock saved; p.getStateInformation (saved); p.autoFit(); break; }
+            case 1: link.requestLearnMode ((LearnMode) random.nextInt (3)); break;
+            case 2: link.requestClearTarget(); break;
+            case 3: link.requestClearBleed(); break;
+            case 4: link.requestTestNote (100); break;
+            default: { juce::MemoryBlock saved; p.getStateInformation (saved); link.autoFit(); break; }
         }
 
-        while (p.displayFifo.getNumReady() > 0)
-        {
-            const auto scope = p.displayFifo.read (1);
-            juce::ignoreUnused (p.displayFrames[(size_t) scope.startIndex1]);
-        }
-        while (p.hitFifo.getNumReady() > 0)
-        {
-            const auto scope = p.hitFifo.read (1);
-            juce::ignoreUnused (p.hitEvents[(size_t) scope.startIndex1]);
-        }
+        for (DisplayFrame frame; link.popFrame (frame);) {}
+        for (HitEvent event; link.popHit (event);) {}
         std::this_thread::yield();
     }
 

@@ -60,7 +60,7 @@ TEST (FactoryPrograms, outOfRangeIndicesChangeNothingAndLearningSurvives)
     TamberloProcessor p;
     p.setCurrentProgram (3);
     p.engine.targetProfile = uniformProfile (1.0f, 5);
-    p.requestedLearnMode = 1;
+    p.getEditorLink().requestLearnMode (LearnMode::target);
 
     for (const int index : { 9, -1, 1000 })
     {
@@ -71,5 +71,5 @@ TEST (FactoryPrograms, outOfRangeIndicesChangeNothingAndLearningSurvives)
 
     p.setCurrentProgram (1);
     EXPECT_EQ (p.engine.targetProfile.count, 5);
-    EXPECT_EQ (p.requestedLearnMode.load(), 1);
+    EXPECT_EQ (p.getEditorLink().getRequestedLearnMode(), LearnMode::target);
 }

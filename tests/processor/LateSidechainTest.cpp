@@ -39,8 +39,8 @@ namespace
                     played.notes.emplace_back ((int) start + event.samplePosition, event.getMessage().getVelocity());
             played.output.insert (played.output.end(), block.getReadPointer (0), block.getReadPointer (0) + 512);
         }
-        played.publishedLag = p.publishedSidechainLag.load();
-        played.note = p.describeLateSidechain();
+        played.publishedLag = p.getEditorLink().getSidechainLag();
+        played.note = p.getEditorLink().describeLateSidechain();
         return played;
     }
 }

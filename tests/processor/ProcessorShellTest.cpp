@@ -137,8 +137,8 @@ TEST (ProcessorShell, latencyAndFrameSizeFollowTheRate)
         TamberloProcessor p;
         p.prepareToPlay (c.rate, 256);
         EXPECT_EQ (p.getLatencySamples(), c.latency);
-        EXPECT_EQ (p.publishedSamplesPerFrame.load(), c.samplesPerFrame);
-        EXPECT_EQ (p.currentSampleRate.load(), c.rate);
+        EXPECT_EQ (p.getEditorLink().getSamplesPerFrame(), c.samplesPerFrame);
+        EXPECT_EQ (p.getEditorLink().getSampleRate(), c.rate);
     }
 }
 
@@ -216,7 +216,7 @@ TEST (ProcessorShell, sidechainIsAveragedToMono)
         juce::MidiBuffer midi;
         p.processBlock (buffer, midi);
 
-        EXPECT_EQ (p.sidechainConnected.load(), c.connected);
+        EXPECT_EQ (p.getEditorLink().isSidechainConnected(), c.connected);
         EXPECT_FLOAT_EQ (p.sidechainMix.getSample (0, 100), c.expected) << c.first;
     }
 }

@@ -109,11 +109,11 @@ namespace
             ASSERT_GE (value, ranged->getNormalisableRange().start) << ranged->getParameterID();
             ASSERT_LE (value, ranged->getNormalisableRange().end) << ranged->getParameterID();
         }
-        for (const auto* summary : { &p.publishedTarget, &p.publishedBleed })
+        for (const auto* summary : { &p.getEditorLink().getTarget(), &p.getEditorLink().getBleed() })
             for (const auto& mean : summary->mean)
                 ASSERT_FALSE (std::isnan (mean.load()));
-        ASSERT_FALSE (std::isnan (p.publishedLearnedMin.load()));
-        ASSERT_FALSE (std::isnan (p.publishedLearnedMax.load()));
+        ASSERT_FALSE (std::isnan (p.getEditorLink().getLearnedMin()));
+        ASSERT_FALSE (std::isnan (p.getEditorLink().getLearnedMax()));
     }
 }
 

@@ -60,10 +60,10 @@ TEST (StatePersistence, learnedStateRoundTripsAndIsVisibleBeforeAnyBlock)
 
     TamberloProcessor restored;
     restored.setStateInformation (blob.getData(), (int) blob.getSize());
-    EXPECT_EQ (restored.publishedTarget.count.load(), 3);
-    EXPECT_NEAR (restored.publishedTarget.mean[23].load(), 5.5f, 1e-4);
-    EXPECT_EQ (restored.publishedBleed.count.load(), 0);
-    EXPECT_EQ (restored.publishedLearnedMin.load(), -21.5f);
+    EXPECT_EQ (restored.getEditorLink().getTarget().count.load(), 3);
+    EXPECT_NEAR (restored.getEditorLink().getTarget().mean[23].load(), 5.5f, 1e-4);
+    EXPECT_EQ (restored.getEditorLink().getBleed().count.load(), 0);
+    EXPECT_EQ (restored.getEditorLink().getLearnedMin(), -21.5f);
     EXPECT_NEAR (parameterValue (restored, "threshold"), -22.5f, 1e-4);
 
     // The engine picks the learned state up at its next preparation, and saving again gives the same bytes.
@@ -103,10 +103,10 @@ TEST (StatePersistence, malformedProfilesGiveEmptyProfilesWithoutTouchingTheOthe
     {
         TamberloProcessor p;
         p.setStateInformation (stateBlob (profilesXml (c.attributes)).getData(), (int) stateBlob (profilesXml (c.attributes)).getSize());
-        EXPECT_EQ (p.publishedTarget.count.load(), c.targetCount) << c.attributes;
-        EXPECT_EQ (p.publishedBleed.count.load(), c.bleedCount) << c.attributes;
+        EXPECT_EQ (p.getEditorLink().getTarget().count.load(), c.targetCount) << c.attributes;
+        EXPECT_EQ (p.getEditorLink().getBleed().count.load(), c.bleedCount) << c.attributes;
         EXPECT_NEAR (parameterValue (p, "threshold"), -20.0f, 1e-4);
-        EXPECT_EQ (p.publishedLearnedMin.load(), 100.0f); // missing reads as nothing learned
+        EXPECT_EQ (p.getEditorLink().getLearnedMin(), 100.0f); // missing reads as nothing learned
     }
 }
 
@@ -119,7 +119,7 @@ TEST (StatePersistence, blobWithoutProfilesKeepsTheLearnedSounds)
     const auto blob = stateBlob ("<Tamberlo><PARAM id=\"threshold\" value=\"-12.0\"/></Tamberlo>");
     p.setStateInformation (blob.getData(), (int) blob.getSize());
     EXPECT_NEAR (parameterValue (p, "threshold"), -12.0f, 1e-4);
-    EXPECT_EQ (p.publishedTarget.count.load(), 3);
+    EXPECT_EQ (p.getEditorLink().getTarget().count.load(), 3);
     EXPECT_EQ (p.getCurrentProgram(), 4);
 }
 
@@ -198,12 +198,12 @@ TEST (StatePersistence, nonFiniteNumbersInASharedFileAreIgnored)
 
     EXPECT_NEAR (parameterValue (p, "gateRange"), -40.0f, 1e-4);
     EXPECT_NEAR (parameterValue (p, "threshold"), -15.0f, 1e-4);
-    EXPECT_EQ (p.publishedTarget.count.load(), 2);
-    EXPECT_EQ (p.publishedTarget.mean[23].load(), 0.0f);
-    EXPECT_FLOAT_EQ (p.publishedTarget.mean[0].load(), 1.0f);
-    EXPECT_EQ (p.publishedBleed.mean[0].load(), 0.0f);
-    EXPECT_EQ (p.publishedLearnedMin.load(), 100.0f);
-    EXPECT_EQ (p.publishedLearnedMax.load(), -100.0f);
+    EXPECT_EQ (p.getEditorLink().getTarget().count.load(), 2);
+    EXPECT_EQ (p.getEditorLink().getTarget().mean[23].load(), 0.0f);
+    EXPECT_FLOAT_EQ (p.getEditorLink().getTarget().mean[0].load(), 1.0f);
+    EXPECT_EQ (p.getEditorLink().getBleed().mean[0].load(), 0.0f);
+    EXPECT_EQ (p.getEditorLink().getLearnedMin(), 100.0f);
+    EXPECT_EQ (p.getEditorLink().getLearnedMax(), -100.0f);
 }
 
 TEST (StatePersistence, aRestoreAndAClearWaitingForTheSameBlockEndEmpty)
@@ -215,15 +215,15 @@ TEST (StatePersistence, aRestoreAndAClearWaitingForTheSameBlockEndEmpty)
     TamberloProcessor p;
     p.prepareToPlay (48000.0, 512);
     p.setStateInformation (blob.getData(), (int) blob.getSize());
-    p.clearTargetRequested = true;
+    p.getEditorLink().requestClearTarget();
     processSilence (p);
     EXPECT_EQ (p.engine.targetProfile.count, 0);
-    EXPECT_EQ (p.publishedTarget.count.load(), 0);
+    EXPECT_EQ (p.getEditorLink().getTarget().count.load(), 0);
 }
 
 TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
 {
-    TamberloProcessor original;
+    LearnedState learned;
     LearnedHit hit;
     for (size_t b = 0; b < hit.features.size(); ++b)
         hit.features[b] = (float) b - 11.5f;
@@ -231,10 +231,12 @@ TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
     {
         hit.levelDb = -40.0f + 0.5f * (float) i;
         hit.riseDb = 10.0f + 0.1f * (float) i;
-        original.publishedTargetHits.add (hit);
+        learned.targetHits.add (hit);
     }
     hit.levelDb = -33.0f;
-    original.publishedBleedHits.add (hit);
+    learned.bleedHits.add (hit);
+    TamberloProcessor original;
+    original.getEditorLink().restore (learned);
     const auto blob = saveState (original);
 
     TamberloProcessor restored;

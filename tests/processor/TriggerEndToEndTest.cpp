@@ -44,6 +44,6 @@ TEST (TriggerEndToEnd, twoKicksBecomeTwoNotesAtTheirSamplesInTheHostBuffer)
 
         EXPECT_EQ (noteOns, (std::vector<int> { kicks[0] + latency, kicks[1] + latency }))
             << "prepared " << c.preparedBlock << ", host blocks of " << c.hostBlock;
-        EXPECT_EQ (processor.hitFifo.getNumReady(), 2);
+        EXPECT_EQ (processor.getEditorLink().getNumHitsReady(), 2);
     }
 }

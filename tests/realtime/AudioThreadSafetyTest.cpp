@@ -23,16 +23,15 @@ namespace
     /** The state a user's project holds after learning a few hits: what a restore hands the audio thread. */
     juce::MemoryBlock learnedState()
     {
+        LearnedState learned;
+        learned.target.sum.fill (-30.0f);
+        learned.target.count = 3;
+        learned.bleed.sum.fill (-50.0f);
+        learned.bleed.count = 1;
+        learned.learnedMin = -20.0f;
+        learned.learnedMax = -12.0f;
         TamberloProcessor donor;
-        SoundProfile target, bleed;
-        target.sum.fill (-30.0f);
-        target.count = 3;
-        bleed.sum.fill (-50.0f);
-        bleed.count = 1;
-        TamberloProcessor::publishSummary (target, donor.publishedTarget);
-        TamberloProcessor::publishSummary (bleed, donor.publishedBleed);
-        donor.publishedLearnedMin = -20.0f;
-        donor.publishedLearnedMax = -12.0f;
+        donor.getEditorLink().restore (learned);
 
         juce::MemoryBlock blob;
         donor.getStateInformation (blob);
@@ -89,6 +88,7 @@ TEST (AudioThreadSafety, processBlockNeitherAllocatesNorWaitsWhileTheMessageThre
     processor.parameters.getParameter ("midiThru")->setValueNotifyingHost (1.0f);
     processor.parameters.getParameter ("scEnable")->setValueNotifyingHost (1.0f);
     processor.prepareToPlay (sampleRate, preparedBlockSize);
+    auto& link = processor.getEditorLink();
 
     const Material material;
     const auto blob = learnedState();
@@ -149,10 +149,10 @@ TEST (AudioThreadSafety, processBlockNeitherAllocatesNorWaitsWhileTheMessageThre
     {
         switch (random() % 7)
         {
-            case 0: processor.requestedLearnMode = (int) (random() % 3); break;
-            case 1: processor.clearTargetRequested = true; break;
-            case 2: processor.clearBleedRequested = true; break;
-            case 3: processor.testNoteRequest = 100; break;
+            case 0: link.requestLearnMode ((LearnMode) (random() % 3)); break;
+            case 1: link.requestClearTarget(); break;
+            case 2: link.requestClearBleed(); break;
+            case 3: link.requestTestNote (100); break;
             case 4: processor.setStateInformation (blob.getData(), (int) blob.getSize()); break;
             case 5: processor.setCurrentProgram ((int) (random() % 9)); break;
             default:
@@ -168,8 +168,8 @@ TEST (AudioThreadSafety, processBlockNeitherAllocatesNorWaitsWhileTheMessageThre
 
     EXPECT_TRUE (outputFinite);
     EXPECT_GT (notesOut.load(), 100);
-    EXPECT_EQ (processor.displayFifo.getFreeSpace(), 0) << "the display queue never ran full";
-    EXPECT_EQ (processor.hitFifo.getFreeSpace(), 0) << "the hit queue never ran full";
+    EXPECT_EQ (link.getNumFramesReady(), EditorLink::displayQueueSize - 1) << "the display queue never ran full";
+    EXPECT_EQ (link.getNumHitsReady(), EditorLink::hitQueueSize - 1) << "the hit queue never ran full";
 
     if (! AudioThreadWatch::isAvailable())
         GTEST_SKIP() << "sanitizer build: allocations and waits are not counted";
@@ -182,8 +182,8 @@ TEST (AudioThreadSafety, processBlockNeitherAllocatesNorWaitsWhileTheMessageThre
 TEST (AudioThreadSafety, aBlockBeforeAnyPreparationReturnsQuietly)
 {
     TamberloProcessor processor;
-    processor.testNoteRequest = 100;
-    processor.requestedLearnMode = 1;
+    processor.getEditorLink().requestTestNote (100);
+    processor.getEditorLink().requestLearnMode (LearnMode::target);
 
     for (const int n : { 0, 1, 512, 5000 })
     {

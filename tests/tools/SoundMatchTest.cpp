@@ -68,11 +68,11 @@ TEST_F (SoundMatch, savedStateRestoresTheLearnedSoundsInAFreshProcessor)
     TamberloProcessor fresh;
     fresh.setStateInformation (blob.getData(), (int) blob.getSize());
 
-    EXPECT_EQ (fresh.publishedTarget.count.load(), (int) summary["learned_target"]);
-    EXPECT_EQ (fresh.publishedBleed.count.load(), (int) summary["learned_bleed"]);
-    EXPECT_LE (fresh.publishedLearnedMin.load(), fresh.publishedLearnedMax.load());
+    EXPECT_EQ (fresh.getEditorLink().getTarget().count.load(), (int) summary["learned_target"]);
+    EXPECT_EQ (fresh.getEditorLink().getBleed().count.load(), (int) summary["learned_bleed"]);
+    EXPECT_LE (fresh.getEditorLink().getLearnedMin(), fresh.getEditorLink().getLearnedMax());
     // Auto-fit placed the threshold 6 dB under the quietest learned kick, and the state kept it.
-    EXPECT_NEAR (fresh.parameters.getRawParameterValue ("threshold")->load(), fresh.publishedLearnedMin.load() - 6.0f, 0.051f);
+    EXPECT_NEAR (fresh.parameters.getRawParameterValue ("threshold")->load(), fresh.getEditorLink().getLearnedMin() - 6.0f, 0.051f);
 }
 
 TEST_F (SoundMatch, clearTargetForgetsTheLoadedTargetButKeepsTheBleed)
@@ -91,8 +91,8 @@ TEST_F (SoundMatch, clearTargetForgetsTheLoadedTargetButKeepsTheBleed)
     restore ("learned.state", learned);
     restore ("cleared.state", cleared);
 
-    ASSERT_GT (learned.publishedTarget.count.load(), 0);
-    EXPECT_EQ (cleared.publishedTarget.count.load(), 0);
-    EXPECT_GT (cleared.publishedLearnedMin.load(), cleared.publishedLearnedMax.load()) << "no learned level range";
-    EXPECT_EQ (cleared.publishedBleed.count.load(), learned.publishedBleed.count.load());
+    ASSERT_GT (learned.getEditorLink().getTarget().count.load(), 0);
+    EXPECT_EQ (cleared.getEditorLink().getTarget().count.load(), 0);
+    EXPECT_GT (cleared.getEditorLink().getLearnedMin(), cleared.getEditorLink().getLearnedMax()) << "no learned level range";
+    EXPECT_EQ (cleared.getEditorLink().getBleed().count.load(), learned.getEditorLink().getBleed().count.load());
 }

@@ -56,11 +56,11 @@ CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
                                       std::pair { files.learnBleed(), LearnMode::bleed } })
     {
         auto learn = openAudioFile (file);
-        processor.requestedLearnMode = (int) mode;
+        processor.getEditorLink().requestLearnMode (mode);
         learned += runner.run (learn, nullptr, {});
     }
-    processor.requestedLearnMode = (int) LearnMode::off;
-    processor.autoFit();
+    processor.getEditorLink().requestLearnMode (LearnMode::off);
+    processor.getEditorLink().autoFit();
 
     applySetting (processor, { "matchEnable", "1" });
     if (evaluationCase.sidechainSource)

@@ -116,17 +116,14 @@ void HostRunner::collect (juce::int64 blockStart, int numSamples, const PassSink
     const auto latency = (juce::int64) processor.getLatencySamples();
 
     // The telemetry queues are drained after every block, as the editor's timer would; display frames are not needed.
-    processor.displayFifo.finishedRead (processor.displayFifo.getNumReady());
+    auto& link = processor.getEditorLink();
+    link.discardFrames();
+    for (HitEvent event; link.popHit (event);)
     {
-        const auto scope = processor.hitFifo.read (processor.hitFifo.getNumReady());
-        scope.forEach ([&] (int index)
-        {
-            auto event = processor.hitEvents[(size_t) index];
-            counts.add (event);
-            event.time -= latency;
-            if (sinks.hits != nullptr)
-                sinks.hits->push_back (event);
-        });
+        counts.add (event);
+        event.time -= latency;
+        if (sinks.hits != nullptr)
+            sinks.hits->push_back (event);
     }
 
     for (const auto metadata : midi)

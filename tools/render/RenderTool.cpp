@@ -119,20 +119,23 @@ namespace
             applySetting (processor, setting);
 
         // Requests, like the window's buttons: the next block applies them, after any restored state.
-        processor.clearTargetRequested = options.clearTarget;
-        processor.clearBleedRequested = options.clearBleed;
+        auto& link = processor.getEditorLink();
+        if (options.clearTarget)
+            link.requestClearTarget();
+        if (options.clearBleed)
+            link.requestClearBleed();
 
         HostRunner runner (processor, options.blockSize);
 
         RunSummary summary;
         for (size_t i = 0; i < learnFiles.size(); ++i)
         {
-            processor.requestedLearnMode = (int) (options.learnFiles[i].asTarget ? LearnMode::target : LearnMode::bleed);
+            link.requestLearnMode (options.learnFiles[i].asTarget ? LearnMode::target : LearnMode::bleed);
             summary.learning += runner.run (learnFiles[i], nullptr, {});
         }
-        processor.requestedLearnMode = (int) LearnMode::off;
+        link.requestLearnMode (LearnMode::off);
 
-        if (options.autoFit && ! processor.autoFit() && ! options.quiet)
+        if (options.autoFit && ! link.autoFit() && ! options.quiet)
             err << "tamberlo-render: --auto-fit: no hit has been learned as target; threshold and input range unchanged\n";
 
         std::unique_ptr<juce::AudioFormatWriter> audioWriter;
@@ -150,7 +153,7 @@ namespace
         sinks.hits = &hits;
         sinks.progress = [&progress] (double fraction) { progress.show (fraction); };
         summary.hits = runner.run (input, sidechain ? &*sidechain : nullptr, sinks);
-        summary.sidechainLateMs = processor.getSidechainLateMs();
+        summary.sidechainLateMs = link.getSidechainLateMs();
 
         if (hitsOut != nullptr)
             writeHitsCsv (hitsOut->stream(), hits, input.sampleRate);

@@ -37,7 +37,7 @@ juce::String SnapshotSession::loadState (const juce::File& file)
 void SnapshotSession::learn (const juce::AudioBuffer<float>& audio, bool asTarget)
 {
     auto& panel = editor->getMainPanel();
-    auto& button = asTarget ? panel.learnHitButton : panel.learnBleedButton;
+    auto& button = asTarget ? panel.matchSection.learnHitButton : panel.matchSection.learnBleedButton;
     button.onClick();
     play (audio);
     button.onClick();
