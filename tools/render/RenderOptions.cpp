@@ -110,6 +110,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--quiet" || arg == "-q")        options.quiet = true;
         else if (arg == "--json")                        options.json = true;
         else if (arg == "--set")                         options.settings.push_back (parseSetting (next()));
+        else if (options.kit.take (arg, cursor, cwd)) {}
         else if (arg.startsWith ("-") && arg.length() > 1)
             fail ("unknown option " + arg);
         else if (options.input == juce::File())
@@ -118,7 +119,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
             fail ("more than one INPUT file given ('" + arg + "')");
     }
 
-    if (options.isDemo())
+    options.kit.check (options);
+    if (options.isDemo() && ! options.kit.isKit())
     {
         // The demo writes everything into its own folder; asking for single outputs needs a file to render.
         for (const auto& [given, name] : { std::pair { options.sidechain, "--sidechain" }, { options.midi, "--midi" },
