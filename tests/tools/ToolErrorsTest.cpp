@@ -39,11 +39,11 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
     const Case cases[] {
         { { "missing.wav" },                                  "missing.wav: no such file" },
         { { "a-folder" },                                     "a-folder: is a folder" },
-        { { "text.wav" },                                     "text.wav: not a WAV or AIFF file" },
+        { { "text.wav" },                                     "text.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "three.wav" },                                    "three.wav: has 3 channels" },
         { { "in.wav", "--sidechain", "side44.wav" },          "side44.wav: sample rate 44100 Hz differs from the input's 48000 Hz" },
         { { "in.wav", "--sidechain", "missing.wav" },         "missing.wav: no such file" },
-        { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV or AIFF file" },
+        { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "in.wav", "--state", "garbage.state" },           "garbage.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "other.state" },             "other.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "deep.state" },              "deep.state: not a valid Tamberlo state" },

@@ -21,8 +21,6 @@ namespace tamberlo
 
 namespace
 {
-    constexpr int blockSize = 512;
-
     // The drums' detections are found this far below the threshold they play at: enough to catch the
     // other drums' bleed (12 to 30 dB down) for learning, without the room's noise.
     constexpr float scanBelowThresholdDb = 12.0f;
@@ -40,6 +38,7 @@ namespace
         std::optional<AudioFile> learnTarget, learnBleed;
         std::vector<RenderOptions::Setting> settings; // --set, then its own --kit-set
         std::unique_ptr<TamberloProcessor> processor;
+        int blockSize = 512;
         juce::AudioBuffer<float> audio;               // the whole stem, padded to the longest
         std::vector<juce::int64> detections;          // hit starts the plug-in found on its own
         KitDrumResult result;
@@ -71,7 +70,7 @@ namespace
         const auto threshold = parameterValue (*job.processor, ParamId::threshold);
         applySetting (*job.processor, { keyOf (ParamId::threshold), juce::String (std::max (threshold - scanBelowThresholdDb, -60.0f)) });
 
-        HostRunner runner (*job.processor, blockSize);
+        HostRunner runner (*job.processor, job.blockSize);
         auto stem = memoryAudioFile (job.audio, job.file.sampleRate, job.file.file);
         std::vector<HitEvent> events;
         PassSinks sinks;
@@ -107,7 +106,7 @@ namespace
                 job.result.sidechain.add (juce::String (jobs[s].drum->name) + " "
                                           + juce::String (juce::Decibels::gainToDecibels (plan.sidechainGains[s]), 1) + " dB");
 
-        HostRunner runner (processor, blockSize);
+        HostRunner runner (processor, job.blockSize);
         const auto learn = [&] (std::optional<AudioFile>& given, const std::vector<juce::int64>& hits, LearnMode mode)
         {
             if (given)
@@ -195,6 +194,7 @@ int renderKit (const RenderOptions& options, std::ostream& out, std::ostream& er
                     *learnFile = describeFile (learn.file);
                 }
 
+        job.blockSize = options.blockSize;
         job.settings = options.settings;
         for (const auto& setting : kit.settings)
             if (setting.drum == stem.drum)
