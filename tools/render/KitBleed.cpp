@@ -12,6 +12,7 @@ namespace
     constexpr double frameSeconds = 0.001;
     constexpr double levelBeforeSeconds = 0.001, levelAfterSeconds = 0.025; // bleed arrives up to ~10 ms late
     constexpr float silenceDb = -120.0f;
+    constexpr double filterRunInSeconds = 0.05;
 
     // A hit is its drum's alone when every other microphone hears no more than its bleed, give or take this;
     // it is another drum's bleed when this microphone hears no more than that drum's bleed.
@@ -56,26 +57,54 @@ namespace
     }
 }
 
-KitLevels::KitLevels (const std::vector<const juce::AudioBuffer<float>*>& stems, double sampleRateToUse,
-                      float highPassHz, float lowPassHz)
+KitLevels::KitLevels (const std::vector<const juce::AudioBuffer<float>*>& stems, const std::vector<juce::int64>& times,
+                      double sampleRateToUse, float highPassHz, float lowPassHz)
     : sampleRate (sampleRateToUse), frameLength (std::max (1, (int) std::lround (frameSeconds * sampleRate)))
 {
+    // Levels are only ever asked for around detections: only those stretches are filtered, each after a
+    // run-in that lets the filters settle (their slowest, a 20 Hz high-pass, within a few milliseconds).
+    const auto runIn = (juce::int64) (filterRunInSeconds * sampleRate);
+    const auto before = (juce::int64) (levelBeforeSeconds * sampleRate) + frameLength;
+    const auto after = (juce::int64) (levelAfterSeconds * sampleRate) + frameLength;
+    std::vector<juce::Range<juce::int64>> stretches;
+    for (const auto t : times)
+    {
+        const juce::Range<juce::int64> stretch (std::max (t - before - runIn, (juce::int64) 0), t + after);
+        if (! stretches.empty() && stretch.getStart() <= stretches.back().getEnd())
+            stretches.back() = stretches.back().getUnionWith (stretch);
+        else
+            stretches.push_back (stretch);
+    }
+
+    std::vector<float> mono;
     for (const auto* stem : stems)
     {
-        juce::IIRFilter highPass, lowPass;
-        highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, highPassHz));
-        lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, std::min ((double) lowPassHz, 0.45 * sampleRate)));
-
-        const int length = stem->getNumSamples(), channels = stem->getNumChannels();
+        const auto length = (juce::int64) stem->getNumSamples();
+        const int channels = stem->getNumChannels();
         auto& peaks = framePeaks.emplace_back ((size_t) (length / frameLength + 1), 0.0f);
-        for (int i = 0; i < length; ++i)
+
+        for (const auto& stretch : stretches)
         {
-            float sample = 0.0f;
-            for (int ch = 0; ch < channels; ++ch)
-                sample += stem->getSample (ch, i);
-            sample = lowPass.processSingleSampleRaw (highPass.processSingleSampleRaw (sample / (float) channels));
-            auto& peak = peaks[(size_t) (i / frameLength)];
-            peak = std::max (peak, std::abs (sample));
+            const int start = (int) std::min (stretch.getStart(), length), n = (int) (std::min (stretch.getEnd(), length) - start);
+            if (n <= 0)
+                continue;
+            mono.resize ((size_t) n);
+            juce::FloatVectorOperations::copyWithMultiply (mono.data(), stem->getReadPointer (0, start), 1.0f / (float) channels, n);
+            for (int ch = 1; ch < channels; ++ch)
+                juce::FloatVectorOperations::addWithMultiply (mono.data(), stem->getReadPointer (ch, start), 1.0f / (float) channels, n);
+
+            juce::IIRFilter highPass, lowPass;
+            highPass.setCoefficients (juce::IIRCoefficients::makeHighPass (sampleRate, highPassHz));
+            lowPass.setCoefficients (juce::IIRCoefficients::makeLowPass (sampleRate, std::min ((double) lowPassHz, 0.45 * sampleRate)));
+            highPass.processSamples (mono.data(), n);
+            lowPass.processSamples (mono.data(), n);
+
+            // Whole frames only, after the run-in.
+            for (auto frame = (start + runIn) / frameLength + 1; (frame + 1) * frameLength <= start + n; ++frame)
+            {
+                const auto range = juce::FloatVectorOperations::findMinAndMax (mono.data() + frame * frameLength - start, frameLength);
+                peaks[(size_t) frame] = std::max (range.getEnd(), -range.getStart());
+            }
         }
     }
 }

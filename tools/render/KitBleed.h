@@ -8,14 +8,15 @@ namespace tamberlo
 {
 
 /** Every stem of a kit as one drum's detector hears it: through that drum's detection band, as the peak
-    level of each millisecond. */
+    level of each millisecond around the given times (sorted). */
 class KitLevels
 {
 public:
-    KitLevels (const std::vector<const juce::AudioBuffer<float>*>& stems, double sampleRate, float highPassHz, float lowPassHz);
+    KitLevels (const std::vector<const juce::AudioBuffer<float>*>& stems, const std::vector<juce::int64>& times,
+               double sampleRate, float highPassHz, float lowPassHz);
 
-    /** The loudest level in dB of `stem` from just before `sample` to a little after it: where a hit's
-        attack and its bleed in the other microphones (a few milliseconds later) peak. */
+    /** The loudest level in dB of `stem` from just before `sample` (one of the times) to a little after it:
+        where a hit's attack and its bleed in the other microphones (a few milliseconds later) peak. */
     float levelAt (size_t stem, juce::int64 sample) const;
 
     double getSampleRate() const { return sampleRate; }

@@ -99,7 +99,11 @@ namespace
             sameInstrument.push_back (juce::String (other.drum->instrument) == job.drum->instrument);
         }
 
-        const KitLevels levels (stems, sampleRate, parameterValue (processor, ParamId::hpf), parameterValue (processor, ParamId::lpf));
+        std::vector<juce::int64> times;
+        for (const auto& hits : detections)
+            times.insert (times.end(), hits.begin(), hits.end());
+        std::sort (times.begin(), times.end());
+        const KitLevels levels (stems, times, sampleRate, parameterValue (processor, ParamId::hpf), parameterValue (processor, ParamId::lpf));
         const auto plan = planBleed (index, levels, detections, sameInstrument);
         for (size_t s = 0; s < jobs.size(); ++s)
             if (plan.sidechainGains[s] > 0.0f)
