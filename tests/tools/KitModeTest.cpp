@@ -223,7 +223,6 @@ TEST_F (KitMode, failsCleanlyNamingTheProblemAndLeavesNoOutput)
         { { "--kit", "kick=kick.wav", "--midi", "kick.wav" },         "kick.wav: cannot be written: the run reads it" },
     };
 
-    const auto before = listFolder();
     for (const auto& c : cases)
     {
         auto args = c.args;
@@ -231,13 +230,6 @@ TEST_F (KitMode, failsCleanlyNamingTheProblemAndLeavesNoOutput)
             if (! args.contains (option))
                 args.addArray ({ option, target });
 
-        const auto run = runTool (args);
-        const auto what = args.joinIntoString (" ");
-        EXPECT_EQ (run.status, 2) << what;
-        EXPECT_TRUE (run.err.startsWith ("tamberlo-render: ")) << what << "\n" << run.err;
-        EXPECT_TRUE (run.err.contains (c.expected)) << what << "\n" << run.err;
-        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.err;
-        EXPECT_TRUE (run.out.isEmpty()) << what;
-        EXPECT_EQ (listFolder().joinIntoString (" "), before.joinIntoString (" ")) << what;
+        expectCleanFailure (args, c.expected);
     }
 }

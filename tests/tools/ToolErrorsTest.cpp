@@ -63,7 +63,6 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "--midi", "x.mid" },                              "--midi needs an INPUT file" },
     };
 
-    const auto before = listFolder();
     for (const auto& c : cases)
     {
         auto args = c.args;
@@ -72,13 +71,6 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
             if (! args.contains (option))
                 args.addArray ({ option, target });
 
-        const auto run = runTool (args);
-        const auto what = args.joinIntoString (" ");
-        EXPECT_EQ (run.status, 2) << what;
-        EXPECT_TRUE (run.err.startsWith ("tamberlo-render: ")) << what << "\n" << run.err;
-        EXPECT_TRUE (run.err.contains (c.expected)) << what << "\n" << run.err;
-        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.err;
-        EXPECT_TRUE (run.out.isEmpty()) << what;
-        EXPECT_EQ (listFolder().joinIntoString (" "), before.joinIntoString (" ")) << what;
+        expectCleanFailure (args, c.expected);
     }
 }

@@ -19,13 +19,7 @@ void writeKitMidiFile (juce::OutputStream& out, const std::vector<KitDrumResult>
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarter);
 
-    juce::MidiMessageSequence tempoTrack;
-    auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
-    tempo.setTimeStamp (0.0);
-    tempoTrack.addEvent (tempo);
-    tempoTrack.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
-    tempoTrack.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamberlo"));
-    file.addTrack (tempoTrack);
+    file.addTrack (tempoTrack (bpm));
 
     for (const auto& drum : drums)
     {
@@ -111,11 +105,7 @@ juce::String KitSummary::toJson (const std::vector<KitDrumResult>& drums) const
     object->setProperty ("jobs", jobs);
     object->setProperty ("drums", list);
     object->setProperty ("realtime_factor_per_stem", std::round (realTimeFactor));
-    juce::Array<juce::var> paths;
-    for (const auto& path : written)
-        paths.add (path);
-    object->setProperty ("written", paths);
-    return juce::JSON::toString (juce::var (object), juce::JSON::FormatOptions {}.withSpacing (juce::JSON::Spacing::singleLine).withMaxDecimalPlaces (6));
+    return summaryJson (object, written);
 }
 
 } // namespace tamberlo

@@ -48,18 +48,24 @@ void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& no
 {
     const double ticksPerSample = bpm / 60.0 * ticksPerQuarter / sampleRate;
 
-    juce::MidiMessageSequence track;
-    auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
-    tempo.setTimeStamp (0.0);
-    track.addEvent (tempo);
-    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
-    track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamberlo"));
+    auto track = tempoTrack (bpm);
     addNotes (track, notes, ticksPerSample);
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarter);
     file.addTrack (track);
     file.writeTo (out, 1);
+}
+
+juce::MidiMessageSequence tempoTrack (double bpm)
+{
+    juce::MidiMessageSequence track;
+    auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
+    tempo.setTimeStamp (0.0);
+    track.addEvent (tempo);
+    track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
+    track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamberlo"));
+    return track;
 }
 
 void addNotes (juce::MidiMessageSequence& track, const juce::MidiMessageSequence& notes, double ticksPerSample)
@@ -116,6 +122,11 @@ juce::String RunSummary::toJson() const
     if (sidechainLateMs > 0.0)
         object->setProperty ("sidechain_late_ms", std::round (sidechainLateMs * 10.0) / 10.0);
     object->setProperty ("realtime_factor", std::round (realTimeFactor));
+    return summaryJson (object, written);
+}
+
+juce::String summaryJson (juce::DynamicObject* object, const juce::StringArray& written)
+{
     juce::Array<juce::var> paths;
     for (const auto& path : written)
         paths.add (path);

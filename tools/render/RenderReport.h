@@ -26,6 +26,9 @@ MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQua
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter);
 
+/** A track named "Tamberlo" holding the tempo and a 4/4 time signature. */
+juce::MidiMessageSequence tempoTrack (double bpm);
+
 /** Adds notes timed in samples to a track timed in ticks; a note whose note-off never came ends with the track. */
 void addNotes (juce::MidiMessageSequence& track, const juce::MidiMessageSequence& notes, double ticksPerSample);
 
@@ -45,5 +48,8 @@ struct RunSummary
     juce::String toText() const;
     juce::String toJson() const;
 };
+
+/** A summary object (which it takes over) as one line of JSON, the files written last. */
+juce::String summaryJson (juce::DynamicObject* object, const juce::StringArray& written);
 
 } // namespace tamberlo
