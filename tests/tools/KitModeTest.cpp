@@ -119,20 +119,6 @@ TEST_F (KitMode, everyDrumScoresAtLeastAsWellAsAloneWithItsBestSidechainWithAndW
     }
 }
 
-TEST_F (KitMode, withSoundMatchOffTheSidechainMixAloneRejectsTheBleed)
-{
-    auto args = kitArgs (false);
-    args.addArray ({ "--set", "matchEnable=0", "--hits", "kit.csv", "--json" });
-    const auto run = runTool (args);
-    ASSERT_EQ (run.status, 0) << run.err;
-
-    for (int d = 0; d < SmallKit::numDrums; ++d)
-    {
-        EXPECT_GT (f1Within2Ms (kit.strokes[(size_t) d], notesIn (file ("kit.csv"), SmallKit::names[d])), 0.9) << SmallKit::names[d];
-        EXPECT_EQ ((int) run.json()["drums"][d]["rejected_match"], 0);
-    }
-}
-
 TEST_F (KitMode, aKickAndASnareOnTheSameSampleBothPlay)
 {
     auto args = kitArgs (false);

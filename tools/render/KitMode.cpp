@@ -122,13 +122,17 @@ namespace
         job.result.learned += learn (job.learnTarget, plan.targetHits, LearnMode::target);
         job.result.learned += learn (job.learnBleed, plan.bleedHits, LearnMode::bleed);
 
-        // The same steps a user takes after learning: sound match on, AUTO-FIT, the sidechain's rejection on.
-        // Their own settings come again after, so that what they asked for wins.
+        // AUTO-FIT as for a drum whose bleed is rejected by more than its threshold (with sound match on), then
+        // the sidechain's rejection on and sound match off: the level-matched sidechain rejects the stems'
+        // bleed, and on a recorded kit a profile learned from the take (hits with the other drums' bleed and
+        // their own ring in them) cost the floor tom its quick second strokes while rejecting nothing the
+        // sidechain let through. The user's own settings come again after, so that what they asked for wins.
         if (job.result.learned.learnedTarget > 0)
         {
             applySetting (processor, { keyOf (ParamId::matchEnable), "1" });
             processor.autoFit();
         }
+        applySetting (processor, { keyOf (ParamId::matchEnable), "0" });
         const bool hasSidechain = ! job.result.sidechain.isEmpty();
         if (hasSidechain)
             applySetting (processor, { keyOf (ParamId::scEnable), "1" });

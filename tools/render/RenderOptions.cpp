@@ -75,7 +75,7 @@ const char* RenderOptions::usage()
         "Each drum starts from its own factory program and note; the other stems, each scaled to its measured\n"
         "bleed into this drum's microphone, are its bleed sidechain. Without --kit-learn a drum learns its sound\n"
         "from its hits that no other stem explains, and its bleed from hits another stem clearly dominates,\n"
-        "then fits its threshold and input range (AUTO-FIT) and turns sound match on.\n"
+        "then fits its threshold and input range (AUTO-FIT); sound match stays off unless --set turns it on.\n"
         "  --kit DRUM=FILE        a drum's stem; the drums are kick (36), kick-sub (35), snare (38),\n"
         "                         snare-bottom (40), tom1 (48), tom2 (45), tom3 (43), floor (41)\n"
         "  --kit-learn DRUM=FILE  learn that drum's sound from FILE instead of from the take\n"
