@@ -46,8 +46,9 @@ namespace
                 state.SkipWithError (sink.str().c_str());
         }
 
-        // Seconds of audio per second of wall-clock time, for each stem: the per-stem real-time factor.
-        state.counters["x_realtime_per_stem"] = benchmark::Counter (kitSeconds, benchmark::Counter::kIsIterationInvariantRate);
+        // Seconds of the kit per second of wall-clock time, and the same counted over its four stems.
+        state.counters["x_realtime"] = benchmark::Counter (kitSeconds, benchmark::Counter::kIsIterationInvariantRate);
+        state.counters["stem_x_realtime"] = benchmark::Counter (4.0 * kitSeconds, benchmark::Counter::kIsIterationInvariantRate);
         folder.deleteRecursively();
     }
 }

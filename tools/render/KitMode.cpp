@@ -279,7 +279,7 @@ int renderKit (const RenderOptions& options, std::ostream& out, std::ostream& er
     summary.durationSeconds = (double) kitLength / sampleRate;
     summary.sampleRate = sampleRate;
     summary.jobs = std::min (numJobs, (int) jobs.size());
-    summary.realTimeFactor = summary.durationSeconds * (double) jobs.size() / std::max (elapsedSeconds, 1.0e-6);
+    summary.realTimeFactor = summary.durationSeconds / std::max (elapsedSeconds, 1.0e-6);
 
     if (options.json)
         out << summary.toJson (results) << "\n";

@@ -68,7 +68,8 @@ juce::String KitSummary::toText (const std::vector<KitDrumResult>& drums) const
         if (drum.paddedSeconds > 0.0)
             text << "           padded with " << juce::String (drum.paddedSeconds, 3) << " s of silence to the longest stem\n";
     }
-    text << "speed:     " << juce::roundToInt (realTimeFactor) << "x real time per stem\n";
+    text << "speed:     " << juce::roundToInt (realTimeFactor) << "x real time for the kit, "
+         << juce::roundToInt (realTimeFactor * (double) drums.size()) << " stem-seconds per second\n";
     for (const auto& path : written)
         text << "written:   " << path << "\n";
     return text;
@@ -104,7 +105,8 @@ juce::String KitSummary::toJson (const std::vector<KitDrumResult>& drums) const
     object->setProperty ("sample_rate", sampleRate);
     object->setProperty ("jobs", jobs);
     object->setProperty ("drums", list);
-    object->setProperty ("realtime_factor_per_stem", std::round (realTimeFactor));
+    object->setProperty ("realtime_factor", std::round (realTimeFactor));
+    object->setProperty ("stem_seconds_per_second", std::round (realTimeFactor * (double) drums.size()));
     return summaryJson (object, written);
 }
 

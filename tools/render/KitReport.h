@@ -35,7 +35,7 @@ struct KitSummary
     double durationSeconds = 0.0;
     double sampleRate = 0.0;
     int jobs = 1;
-    double realTimeFactor = 0.0; // stem-seconds processed per second
+    double realTimeFactor = 0.0; // seconds of the kit per second of wall-clock time
     juce::StringArray written;
 
     juce::String toText (const std::vector<KitDrumResult>& drums) const;
