@@ -249,11 +249,14 @@ int renderKit (const RenderOptions& options, std::ostream& out, std::ostream& er
     }
 
     const int numJobs = kit.jobs > 0 ? kit.jobs : (int) std::max (1u, std::thread::hardware_concurrency());
-    KitProgress progress (err, errIsTerminal && ! options.quiet && (double) kitLength / sampleRate > progressFromSeconds, jobs.size());
+    {
+        // The bar is gone before the summary is printed.
+        KitProgress progress (err, errIsTerminal && ! options.quiet && (double) kitLength / sampleRate > progressFromSeconds, jobs.size());
 
-    // Every drum's detections are needed before any drum can tell its own hits from the others' bleed.
-    runInParallel ((int) jobs.size(), numJobs, [&] (int i) { findDetections (jobs[(size_t) i], progress.forDrum ((size_t) i, 0)); });
-    runInParallel ((int) jobs.size(), numJobs, [&] (int i) { learnAndPlay (jobs, (size_t) i, progress.forDrum ((size_t) i, 1)); });
+        // Every drum's detections are needed before any drum can tell its own hits from the others' bleed.
+        runInParallel ((int) jobs.size(), numJobs, [&] (int i) { findDetections (jobs[(size_t) i], progress.forDrum ((size_t) i, 0)); });
+        runInParallel ((int) jobs.size(), numJobs, [&] (int i) { learnAndPlay (jobs, (size_t) i, progress.forDrum ((size_t) i, 1)); });
+    }
 
     std::vector<KitDrumResult> results;
     for (auto& job : jobs)
