@@ -12,42 +12,89 @@ namespace
     constexpr float extrapolateDb = 12.0f;
 }
 
+namespace
+{
+    /** The learned hits' mean level and band values, and the shrunk least-squares slopes of the band
+        values against the level. */
+    struct LevelLine
+    {
+        double meanLevel = 0.0, lowest = 0.0, highest = 0.0;
+        std::array<double, numBands> mean {}, slope {};
+    };
+
+    LevelLine fitLevelLine (const LearnedHits& learned) noexcept
+    {
+        LevelLine line;
+        double n = 0.0, sumLevel = 0.0;
+        line.lowest = 1.0e9;
+        line.highest = -1.0e9;
+        learned.forEach ([&] (const LearnedHit& hit)
+        {
+            n += 1.0;
+            sumLevel += hit.levelDb;
+            line.lowest = std::min (line.lowest, (double) hit.levelDb);
+            line.highest = std::max (line.highest, (double) hit.levelDb);
+            for (size_t b = 0; b < line.mean.size(); ++b)
+                line.mean[b] += hit.features[b];
+        });
+        if (n == 0.0)
+            return line;
+        line.meanLevel = sumLevel / n;
+        for (auto& value : line.mean)
+            value /= n;
+
+        double levelVariance = 0.0;
+        std::array<double, numBands> covariance {};
+        learned.forEach ([&] (const LearnedHit& hit)
+        {
+            const double dl = hit.levelDb - line.meanLevel;
+            levelVariance += dl * dl;
+            for (size_t b = 0; b < covariance.size(); ++b)
+                covariance[b] += dl * ((double) hit.features[b] - line.mean[b]);
+        });
+        for (size_t b = 0; b < line.slope.size(); ++b)
+            line.slope[b] = covariance[b] / (levelVariance + slopeShrinkDb2);
+        return line;
+    }
+}
+
 Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept
 {
     Fingerprint shape {};
     if (learned.count == 0)
         return shape;
 
-    double n = 0.0, sumLevel = 0.0, lowest = 1.0e9, highest = -1.0e9;
-    std::array<double, numBands> sumBand {};
-    learned.forEach ([&] (const LearnedHit& hit)
-    {
-        n += 1.0;
-        sumLevel += hit.levelDb;
-        lowest = std::min (lowest, (double) hit.levelDb);
-        highest = std::max (highest, (double) hit.levelDb);
-        for (size_t b = 0; b < sumBand.size(); ++b)
-            sumBand[b] += hit.features[b];
-    });
-
-    const double meanLevel = sumLevel / n;
-    double levelVariance = 0.0;
-    std::array<double, numBands> covariance {};
-    learned.forEach ([&] (const LearnedHit& hit)
-    {
-        const double dl = hit.levelDb - meanLevel;
-        levelVariance += dl * dl;
-        for (size_t b = 0; b < covariance.size(); ++b)
-            covariance[b] += dl * ((double) hit.features[b] - sumBand[b] / n);
-    });
-
-    const double at = std::clamp ((double) levelDb, lowest - extrapolateDb, highest + extrapolateDb) - meanLevel;
+    const auto line = fitLevelLine (learned);
+    const double at = std::clamp ((double) levelDb, line.lowest - extrapolateDb, line.highest + extrapolateDb) - line.meanLevel;
     for (size_t b = 0; b < shape.size(); ++b)
-    {
-        const double slope = covariance[b] / (levelVariance + slopeShrinkDb2);
-        shape[b] = (float) (sumBand[b] / n + slope * at);
-    }
+        shape[b] = (float) (line.mean[b] + line.slope[b] * at);
     return shape;
+}
+
+Fingerprint levelSlopes (const LearnedHits& learned) noexcept
+{
+    Fingerprint slopes {};
+    if (learned.count == 0)
+        return slopes;
+    const auto line = fitLevelLine (learned);
+    for (size_t b = 0; b < slopes.size(); ++b)
+        slopes[b] = (float) line.slope[b];
+    return slopes;
+}
+
+float closestSimilarityAtLevel (const LearnedHits& learned, const Fingerprint& features, float levelDb,
+                                const Fingerprint& slopes) noexcept
+{
+    float closest = -1.0f;
+    learned.forEach ([&] (const LearnedHit& hit)
+    {
+        const float shift = std::clamp (levelDb - hit.levelDb, -extrapolateDb, extrapolateDb);
+        Fingerprint moved;
+        for (size_t b = 0; b < moved.size(); ++b)
+            moved[b] = hit.features[b] + slopes[b] * shift;
+        closest = std::max (closest, similarity (features, moved));
+    });
+    return closest;
 }
 
 float closestSimilarity (const LearnedHits& learned, const Fingerprint& features) noexcept

@@ -56,4 +56,12 @@ Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept;
 /** The similarity of a fingerprint to the closest of the learned hits; -1 with none. */
 float closestSimilarity (const LearnedHits& learned, const Fingerprint& features) noexcept;
 
+/** Per band, how the learned sound's band values change per dB of level (the slopes of shapeAtLevel). */
+Fingerprint levelSlopes (const LearnedHits& learned) noexcept;
+
+/** As closestSimilarity, with each learned hit first moved to levelDb along `slopes` (at most 12 dB): a
+    soft hit of a learned sound is compared with how that sound would be expected to sound softly. */
+float closestSimilarityAtLevel (const LearnedHits& learned, const Fingerprint& features, float levelDb,
+                                const Fingerprint& slopes) noexcept;
+
 } // namespace tamberlo

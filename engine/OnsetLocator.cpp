@@ -20,6 +20,12 @@ namespace
     constexpr int maxRefinements = 3;
     constexpr double significantGain = 20.0;
     constexpr double tinyEnergy = 1.0e-30;
+    // The predictors learn from the 4 ms before the search: long enough for a few cycles of a tom's or a
+    // kick's ringing at 50-100 Hz to be told from a new stroke. Order 4 follows a band-limited ringing (two
+    // resonances), order 8 the unfiltered signal's; the small bias keeps them from whitening plain noise.
+    constexpr double predictorSeconds = 0.004;
+    constexpr int bandOrder = 4, rawOrder = 8;
+    constexpr double predictorBias = 1.0e-6;
 
     /** Cost of n samples at mean energy sum / n, energies below floor taken as floor. */
     inline double segmentCost (double sum, double n, double floor) noexcept
@@ -34,21 +40,59 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     contextAfter = std::max ((int64_t) 1, (int64_t) std::lround (contextAfterSeconds * sampleRate));
     refineSpan = (int64_t) std::lround (refineSeconds * sampleRate);
     minimumSegment = std::max ((int64_t) 2, (int64_t) std::lround (minimumSegmentSeconds * sampleRate));
+    predictorSpan = std::max ((int64_t) 4 * maxOrder, (int64_t) std::lround (predictorSeconds * sampleRate));
     maxWindow = std::max (maxSearch, (int64_t) 0);
 
     const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
+    innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
+}
+
+OnsetLocator::Predictor OnsetLocator::fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept
+{
+    // Autocorrelation over the span, then Levinson-Durbin.
+    std::array<double, maxOrder + 1> r {};
+    for (int k = 0; k <= order; ++k)
+        for (int64_t t = from + k; t < to; ++t)
+            r[(size_t) k] += (double) ring[t & mask] * (double) ring[(t - k) & mask];
+
+    Predictor predictor;
+    double error = r[0] * (1.0 + predictorBias);
+    if (! (error > tinyEnergy))
+        return predictor;
+
+    for (int i = 1; i <= order; ++i)
+    {
+        double acc = r[(size_t) i];
+        for (int j = 1; j < i; ++j)
+            acc += predictor.a[(size_t) j] * r[(size_t) (i - j)];
+        const double reflection = -acc / error;
+        auto previous = predictor.a;
+        predictor.a[(size_t) i] = reflection;
+        for (int j = 1; j < i; ++j)
+            predictor.a[(size_t) j] = previous[(size_t) j] + reflection * previous[(size_t) (i - j)];
+        error *= 1.0 - reflection * reflection;
+    }
+    predictor.order = order;
+    return predictor;
 }
 
 void OnsetLocator::sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept
 {
-    float previous = band.ring[(regionStart - 1) & band.mask];
+    const auto errorAt = [&band] (int64_t t)
+    {
+        double e = band.ring[t & band.mask];
+        for (int k = 1; k <= band.predictor->order; ++k)
+            e += band.predictor->a[(size_t) k] * (double) band.ring[(t - k) & band.mask];
+        return e;
+    };
+    double previous = errorAt (regionStart - 1);
     sums[0] = 0.0;
     for (int64_t t = regionStart; t < regionEnd; ++t)
     {
-        const float x = band.ring[t & band.mask];
-        const double v = band.differences ? (double) x - (double) previous : (double) x;
+        const double x = errorAt (t);
+        const double v = band.differences ? x - previous : x;
         const auto i = (size_t) (t - regionStart);
         sums[i + 1] = sums[i] + v * v;
         previous = x;
@@ -100,14 +144,19 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const int64_t regionStart = earliest - contextBefore - refineSpan;
     const int64_t regionEnd = detectTime + 1 + contextAfter;
 
+    const auto fitFrom = regionStart - predictorSpan;
+    const auto bandPredictor = fitPredictor (input.band, input.bandMask, fitFrom, regionStart, bandOrder);
+    const auto rawPredictor = fitPredictor (input.raw, input.rawMask, fitFrom, regionStart, rawOrder);
+    const Predictor none;
+
     // Which rise is the hit's: the change in the detection band.
-    sumEnergy ({ input.band, input.bandMask, false }, regionStart, regionEnd, bandEnergy);
+    sumEnergy ({ input.band, input.bandMask, false, &bandPredictor }, regionStart, regionEnd, bandEnergy);
     const std::vector<double>* bandSums[] { &bandEnergy };
     const auto inBand = bestSplit (regionStart, detectTime, earliest, detectTime, bandSums, 1);
 
     // Where exactly it starts: within the band filter's delay before that, in the unfiltered signal.
-    sumEnergy ({ input.raw, input.rawMask, false }, regionStart, regionEnd, broadEnergy);
-    sumEnergy ({ input.raw, input.rawMask, true }, regionStart, regionEnd, clickEnergy);
+    sumEnergy ({ input.raw, input.rawMask, false, &rawPredictor }, regionStart, regionEnd, broadEnergy);
+    sumEnergy ({ input.raw, input.rawMask, true, &none }, regionStart, regionEnd, clickEnergy);
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
@@ -134,6 +183,27 @@ OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) cons
     meanEnergies (start - contextBefore, start, bodyBefore, clickBefore);
     meanEnergies (start, start + contextAfter / 2, bodyAfter, clickAfter);
     return { (float) (10.0 * std::log10 (bodyAfter / bodyBefore)), (float) (10.0 * std::log10 (clickAfter / clickBefore)) };
+}
+
+float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t to) noexcept
+{
+    from = std::clamp (from, to - 2 * maxWindow, to);
+    if (innovationEnergy.empty())
+        return 0.0f;
+
+    const auto regionStart = from - contextBefore, regionEnd = to + contextAfter / 2;
+    const auto predictor = fitPredictor (input.raw, input.rawMask, regionStart - predictorSpan, regionStart, rawOrder);
+    sumEnergy ({ input.raw, input.rawMask, false, &predictor }, regionStart, regionEnd, innovationEnergy);
+
+    const auto mean = [this, regionStart] (int64_t a, int64_t b)
+    {
+        return (innovationEnergy[(size_t) (b - regionStart)] - innovationEnergy[(size_t) (a - regionStart)])
+               / (double) (b - a) + tinyEnergy;
+    };
+    double most = 0.0;
+    for (int64_t k = from; k <= to; ++k)
+        most = std::max (most, mean (k, k + contextAfter / 2) / mean (k - contextBefore, k));
+    return (float) (10.0 * std::log10 (std::max (most, tinyEnergy)));
 }
 
 int64_t OnsetLocator::riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept

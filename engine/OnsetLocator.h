@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -19,7 +20,12 @@ namespace tamberlo
     by the band filter's delay. Then, within that delay before it, in the unfiltered signal and in its
     sample-to-sample differences (a beater's or stick's click), which place the start on its sample.
     Energies far below the hit's own count as one level of silence, so that a quiet room cannot make a
-    faint transient look like a big change. */
+    faint transient look like a big change.
+
+    Both searches measure what the signal brings that its own past did not foretell: each signal is first
+    passed through a short linear predictor fitted to the milliseconds before the search. A previous hit's
+    ringing (a kick's boom under the next stroke of a double, a tom's tail, hum) follows its past closely
+    and drops out, so a stroke landing on it shows as clearly as one landing on silence. */
 class OnsetLocator
 {
 public:
@@ -46,18 +52,39 @@ public:
     };
     Rise riseAt (const Input& input, int64_t start) const noexcept;
 
-    int64_t getContextBefore() const noexcept { return contextBefore + refineSpan; }
+    /** How much of what the signal brings its past did not foretell, at the sample in [from, to] where that
+        is most: the mean energy of the unfiltered signal's prediction error in the 1 ms after against the
+        2 ms before, in dB, with the predictor fitted to the 4 ms before `from`. A new stroke's attack is
+        new; a ringing drum's swell (two modes beating, a tail bouncing back) follows its past and hardly
+        rises anywhere. [from, to] may span up to twice the longest search, and the rings must hold what
+        locate() needs for a search over it. */
+    float innovationRiseDb (const Input& input, int64_t from, int64_t to) noexcept;
+
+    int64_t getContextBefore() const noexcept { return contextBefore + refineSpan + predictorSpan + maxOrder; }
     int64_t getContextAfter() const noexcept { return contextAfter; }
 
 private:
+    static constexpr int maxOrder = 8;
+
+    /** Prediction-error filter 1 + a[1] z^-1 + ... + a[order] z^-order; order 0 passes the signal. */
+    struct Predictor
+    {
+        std::array<double, maxOrder + 1> a {};
+        int order = 0;
+    };
+
     struct Band
     {
         const float* ring;
         int64_t mask;
         bool differences;
+        const Predictor* predictor;
     };
 
-    /** Fills the running energy sums of a band over [regionStart, regionEnd). */
+    /** The predictor that best foretells the ring's samples in [from, to) from their own past. */
+    static Predictor fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept;
+
+    /** Fills the running energy sums of a band's prediction error over [regionStart, regionEnd). */
     void sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept;
 
     /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
@@ -67,8 +94,8 @@ private:
     /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
     int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
-    int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2;
-    std::vector<double> bandEnergy, broadEnergy, clickEnergy; // running sums, one more than the region
+    int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2, predictorSpan = 0;
+    std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
 };
 
 } // namespace tamberlo

@@ -22,10 +22,12 @@ namespace
 
         const auto& hit = bleed.hits[(size_t) index];
         const float toTarget = targetSimilarity (target, hit.features, hit.levelDb);
-        float toOtherBleed = -1.0f;
-        for (int32_t i = 0; i < bleed.count; ++i)
-            if (i != index)
-                toOtherBleed = std::max (toOtherBleed, similarity (hit.features, bleed.hits[(size_t) i].features));
+        // Judged against the other learned bleed: a new hit of this drum meets the ones learned before it.
+        auto others = bleed;
+        others.hits[(size_t) index] = others.hits[(size_t) (others.count - 1)];
+        --others.count;
+        others.next = others.count;
+        const float toOtherBleed = bleedSimilarity (target, others, hit.features, hit.levelDb);
         return toTarget * 100.0f >= matchAmount && toTarget >= toOtherBleed;
     }
 }
@@ -35,11 +37,19 @@ float targetSimilarity (const LearnedHits& target, const Fingerprint& features, 
     return std::max (similarity (features, shapeAtLevel (target, levelDb)), closestSimilarity (target, features));
 }
 
+float bleedSimilarity (const LearnedHits& target, const LearnedHits& bleed, const Fingerprint& features, float levelDb) noexcept
+{
+    return closestSimilarityAtLevel (bleed, features, levelDb, levelSlopes (target));
+}
+
 bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bool matchEnabled, float matchAmount,
                          PreciseFit& fit) noexcept
 {
     if (target.count == 0)
         return false;
+
+    fit.matchEnable = matchEnabled || bleed.count > 0;
+    matchEnabled = fit.matchEnable;
 
     float softest = 1000.0f, loudest = -1000.0f, leastRise = 1000.0f;
     target.forEach ([&] (const LearnedHit& hit)

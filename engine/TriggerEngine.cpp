@@ -85,7 +85,11 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
     const auto delayLength = nextPowerOfTwoAtLeast (delaySamples + 1);
     delayMask = delayLength - 1;
     channelDelays.assign ((size_t) numChannels, std::vector<float> ((size_t) delayLength, 0.0f));
-    detectionDelay.assign ((size_t) delayLength, 0.0f);
+    // The detection ring also serves the onset search, which reaches further back than the look-ahead.
+    const auto detectionLength = nextPowerOfTwoAtLeast (std::max ((int64_t) delaySamples + 1,
+                                                                  earliestStartLead + onsetLocator.getContextBefore() + fftSize + 1));
+    detectionMask = detectionLength - 1;
+    detectionDelay.assign ((size_t) detectionLength, 0.0f);
     delayedSamples.assign ((size_t) numChannels, 0.0f);
 
     telemetry.prepare (samplesPerFrame, delaySamples / samplesPerFrame);
@@ -221,8 +225,8 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         // Look-ahead: everything below works on the signal D samples ago.
         const auto writePos = (size_t) (t & delayMask);
         const auto readPos = (size_t) ((t - D) & delayMask);
-        detectionDelay[writePos] = y;
-        const float delayedDetection = detectionDelay[readPos];
+        detectionDelay[(size_t) (t & detectionMask)] = y;
+        const float delayedDetection = detectionDelay[(size_t) ((t - D) & detectionMask)];
 
         const float gateGain = gate.advance (t, block.gate);
         const float applied = gateOn ? gateGain : 1.0f;
@@ -279,7 +283,7 @@ int64_t TriggerEngine::hitStart (int64_t detectTime) noexcept
         return detectTime;
     // Starts keep the order of their detections, so the gate's queue of openings stays in time order.
     const auto earliest = std::max (detectTime - earliestStartLead, lastHitStart + 1);
-    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, delayMask };
+    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
     lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples());
     return lastHitStart;
 }
@@ -292,18 +296,26 @@ float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb)
     return targetSimilarity (targetHits, features, levelDb);
 }
 
-float TriggerEngine::bleedLikeness (const Fingerprint& features) const noexcept
+float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb) const noexcept
 {
     // Bleed comes from several drums, whose mean shape sounds like none of them: the closest one counts.
     if (settings.detectMode != DetectMode::precise || bleedHits.count == 0)
         return similarity (features, profileMean (bleedProfile));
-    return closestSimilarity (bleedHits, features);
+    return bleedSimilarity (targetHits, bleedHits, features, levelDb);
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
-    const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, delayMask }, start);
+    const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, detectionMask }, start);
     return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
+}
+
+bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
+{
+    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
+    // The stroke may have begun up to the band filter's delay before the earliest place its note may go.
+    const auto lookBack = earliestStartLead + std::min (bandDelaySamples(), earliestStartLead);
+    return onsetLocator.innovationRiseDb (input, detectTime - lookBack, detectTime) >= freshRiseDb;
 }
 
 int64_t TriggerEngine::bandDelaySamples() const noexcept
@@ -362,14 +374,17 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     }
     if (bleedProfile.count > 0)
     {
-        bleedSimilarity = bleedLikeness (features);
+        bleedSimilarity = bleedLikeness (features, levelDb);
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
 
     // A flam's main stroke brings a new transient, which raises the body and the click alike. A drum's
     // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone;
-    // such a swell is neither learned nor played.
-    const bool freshStroke = onset != Onset::flam || bringsFreshTransient (start);
+    // such a swell is neither learned nor played. A repeat on a ringing drum must bring what the ringing
+    // did not foretell: two modes beating in a kick's or a tom's tail swell by 10 dB and more, yet follow
+    // their past exactly.
+    const bool freshStroke = onset == Onset::rise
+                             || (onset == Onset::flam ? bringsFreshTransient (start) : bringsSomethingNew (detectTime));
     if (learnMode != LearnMode::off && ! freshStroke)
         return;
 

@@ -78,11 +78,13 @@ private:
     int64_t hitStart (int64_t detectTime) noexcept;
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
-    float bleedLikeness (const Fingerprint& features) const noexcept;
+    float bleedLikeness (const Fingerprint& features, float levelDb) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
+    bool bringsSomethingNew (int64_t detectTime) noexcept;
+    // A doubling of the energy within 1 ms: beyond what chance gives in steady noise.
     static constexpr float freshRiseDb = 3.0f;
 
     int64_t sampleCounter = 0;
@@ -105,6 +107,7 @@ private:
     std::vector<float> detectionDelay;
     std::vector<float> delayedSamples; // this sample's delayed input per channel
     int64_t delayMask = 0;
+    int64_t detectionMask = 0;
 
     Gate gate;
     Compressor compressor;

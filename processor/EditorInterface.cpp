@@ -144,6 +144,8 @@ bool TamberloProcessor::preciseAutoFit()
     setAsGesture (ParamId::inLow, fit.inLow);
     setAsGesture (ParamId::inHigh, fit.inHigh);
     setAsGesture (ParamId::sensitivity, fit.sensitivity);
+    if (fit.matchEnable)
+        setAsGesture (ParamId::matchEnable, 1.0f);
     return true;
 }
 

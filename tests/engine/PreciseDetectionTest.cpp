@@ -154,3 +154,30 @@ TEST (PreciseFit, sensitivityKeepsLearnedBleedThatSoundsLikeTheTargetSilent)
 
     EXPECT_FALSE (fitFromLearnedHits ({}, bleed, true, 50.0f, sharp)) << "nothing learned as target";
 }
+
+TEST (PreciseFit, learnedBleedSwitchesTheSoundMatchOnAndIsFittedForIt)
+{
+    Fingerprint targetShape {}, bleedShape {};
+    targetShape[3] = 6.0f;
+    bleedShape[20] = 12.0f;
+
+    LearnedHits target, bleed;
+    for (int i = 0; i < 8; ++i)
+        target.add ({ -30.0f + 3.0f * (float) i, 20.0f, targetShape });
+    // Quieter bleed of another sound that rises as sharply as the target: only the match tells it apart.
+    for (int i = 0; i < 4; ++i)
+        bleed.add ({ -33.0f, 20.0f, bleedShape });
+
+    struct Case { const char* name; bool matchOn, withBleed, fittedMatch; float threshold; };
+    for (const auto c : { Case { "match off, bleed learned", false, true, true, -36.0f },
+                          Case { "match on, bleed learned", true, true, true, -36.0f },
+                          Case { "match off, no bleed", false, false, false, -36.0f } })
+    {
+        SCOPED_TRACE (c.name);
+        PreciseFit fit;
+        ASSERT_TRUE (fitFromLearnedHits (target, c.withBleed ? bleed : LearnedHits {}, c.matchOn, 50.0f, fit));
+        EXPECT_EQ (fit.matchEnable, c.fittedMatch);
+        EXPECT_FLOAT_EQ (fit.threshold, c.threshold) << "the match, not the threshold, keeps this bleed out";
+        EXPECT_FLOAT_EQ (fit.sensitivity, sensitivityForOnsetDb (onsetDbForSensitivity (60.0f)));
+    }
+}

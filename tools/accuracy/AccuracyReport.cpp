@@ -162,6 +162,37 @@ juce::String formatComparison (const std::vector<CaseResult>& classic, const std
     return table;
 }
 
+namespace
+{
+    /** Every hit the plug-in rejected or triggered away from a stroke, with the stroke nearest to it: why strokes
+        are missed and what the false notes were. */
+    juce::String formatUntriggeredDecisions (const CaseResult& result)
+    {
+        const double rate = result.evaluationCase->sampleRate;
+        juce::String text ("decisions other than the strokes' notes (time, outcome, level, target/bleed match, nearest stroke):\n");
+        for (const auto& decision : result.decisions)
+        {
+            const TruthStroke* nearest = nullptr;
+            for (const auto& stroke : result.truth)
+                if (nearest == nullptr || std::abs (stroke.sample - decision.time) < std::abs (nearest->sample - decision.time))
+                    nearest = &stroke;
+            // A triggered hit is of interest only when it is not one of the strokes.
+            if (decision.outcome == HitOutcome::triggered
+                && nearest != nullptr && std::abs (nearest->sample - decision.time) <= (int64_t) (timingWindowMs * 0.001 * rate))
+                continue;
+            text << juce::String (1000.0 * (double) decision.time / rate, 3).paddedLeft (' ', 12) << "  "
+                 << juce::String (hitOutcomeText (decision.outcome)).paddedRight (' ', 22)
+                 << juce::String (decision.levelDb, 1).paddedLeft (' ', 7) << " dB  "
+                 << juce::String (decision.targetMatch, 2) << " / " << juce::String (decision.bleedMatch, 2);
+            if (nearest != nullptr)
+                text << "   " << kindName (nearest->kind) << " v" << nearest->velocity << " at "
+                     << juce::String (1000.0 * (double) (decision.time - nearest->sample) / rate, 2) << " ms";
+            text << "\n";
+        }
+        return text;
+    }
+}
+
 juce::String formatHitList (const CaseResult& result, bool asCsv)
 {
     const double rate = result.evaluationCase->sampleRate;
@@ -203,6 +234,8 @@ juce::String formatHitList (const CaseResult& result, bool asCsv)
     for (const auto& row : rows)
         for (int c = 0; c < 7; ++c)
             text << (asCsv ? row.cells[c] + (c < 6 ? "," : "\n") : row.cells[c].paddedLeft (' ', 14) + (c < 6 ? "" : "\n"));
+    if (! asCsv)
+        text << formatUntriggeredDecisions (result);
     return text;
 }
 

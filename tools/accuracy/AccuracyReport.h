@@ -3,6 +3,8 @@
 #include "EvaluationSet.h"
 #include "Scorer.h"
 
+#include "engine/Telemetry.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -16,6 +18,8 @@ struct CaseResult
     const CaseSpec* evaluationCase = nullptr;
     std::vector<TruthStroke> truth;
     std::vector<DetectedNote> notes;
+    std::vector<HitEvent> decisions; // every decision on the recording (the dump lists those not triggered)
+    juce::String fittedSettings;
     CaseScore score;
 };
 

@@ -84,6 +84,8 @@ namespace
                 result.evaluationCase = &evaluationCase;
                 result.truth = files.readTruth();
                 result.notes = played.notes;
+                result.decisions = played.decisions;
+                result.fittedSettings = played.fittedSettings;
                 result.score = scoreCase (result.truth, result.notes, evaluationCase.sampleRate);
                 result.score.falseTriggers = (int) played.bleedNotes.size();
                 result.score.learnedTarget = played.learnedTarget;
@@ -95,7 +97,7 @@ namespace
                 writeFile (options.outFolder.getChildFile (mode).getChildFile (result.evaluationCase->name + ".csv"),
                            formatHitList (result, true));
                 if (result.evaluationCase->name == options.dumpCase)
-                    out << title << ", " << result.evaluationCase->name << ":\n" << formatHitList (result, false) << "\n";
+                    out << title << ", " << result.evaluationCase->name << " (" << result.fittedSettings.trim() << "):\n" << formatHitList (result, false) << "\n";
             }
             report << formatModeTable (title, results) << "\n" << formatKindTable (results) << "\n";
             byMode[mode] = std::move (results);

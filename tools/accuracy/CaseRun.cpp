@@ -22,7 +22,8 @@ namespace
         return notes;
     }
 
-    std::vector<DetectedNote> play (HostRunner& runner, const juce::File& main, const juce::File& sidechain)
+    std::vector<DetectedNote> play (HostRunner& runner, const juce::File& main, const juce::File& sidechain,
+                                    std::vector<HitEvent>* decisions = nullptr)
     {
         auto input = openAudioFile (main);
         std::optional<AudioFile> sidechainInput;
@@ -32,6 +33,7 @@ namespace
         juce::MidiMessageSequence sequence;
         PassSinks sinks;
         sinks.midi = &sequence;
+        sinks.hits = decisions;
         runner.run (input, sidechainInput ? &*sidechainInput : nullptr, sinks);
         return notesOf (sequence);
     }
@@ -67,9 +69,13 @@ CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
         applySetting (processor, setting);
 
     CaseNotes result;
+    for (const auto* id : { "threshold", "sensitivity", "retrigger", "hpf", "lpf", "inLow", "inHigh", "matchAmount" })
+        if (auto* parameter = processor.parameters.getParameter (id))
+            result.fittedSettings << id << "=" << parameter->getCurrentValueAsText() << "  ";
     result.learnedTarget = learned.learnedTarget;
     result.learnedBleed = learned.learnedBleed;
-    result.notes = play (runner, files.main(), evaluationCase.sidechainSource ? files.sidechain() : juce::File());
+    result.notes = play (runner, files.main(), evaluationCase.sidechainSource ? files.sidechain() : juce::File(),
+                         &result.decisions);
     result.bleedNotes = play (runner, files.bleedOnly(), evaluationCase.sidechainSource ? files.bleedOnlySidechain() : juce::File());
     return result;
 }

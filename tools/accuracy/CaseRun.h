@@ -3,6 +3,8 @@
 #include "EvaluationSet.h"
 #include "Scorer.h"
 
+#include "engine/Telemetry.h"
+
 #include "render/RenderOptions.h"
 
 #include <vector>
@@ -15,6 +17,8 @@ struct CaseNotes
 {
     std::vector<DetectedNote> notes;      // on the case's recording
     std::vector<DetectedNote> bleedNotes; // on its bleed-only recording
+    std::vector<HitEvent> decisions;      // every decision on the recording, for the dump
+    juce::String fittedSettings;          // the detection settings the recording was played with, for the dump
     int learnedTarget = 0, learnedBleed = 0; // hits the learn files taught: only those above the threshold
 };
 
