@@ -64,7 +64,8 @@ namespace
     {
         job.audio.setSize (job.file.numChannels, job.audio.getNumSamples());
         job.audio.clear();
-        job.file.reader->read (&job.audio, 0, (int) job.file.length, 0, true, job.file.numChannels > 1);
+        if (! job.file.reader->read (&job.audio, 0, (int) job.file.length, 0, true, job.file.numChannels > 1))
+            fail (describeFile (job.file.file) + ": cannot be read");
 
         // Below the threshold the drum will play at, so that the other drums' bleed shows up to learn from.
         const auto threshold = parameterValue (*job.processor, ParamId::threshold);
