@@ -15,6 +15,7 @@ apt_packages=(
   build-essential cmake ninja-build pkg-config ccache
   libx11-dev libxext-dev libxrandr-dev libxinerama-dev libxcursor-dev
   libfreetype-dev libfontconfig-dev libasound2-dev
+  libflac-dev libvorbis-dev libogg-dev
   libgtest-dev libbenchmark-dev
   xvfb xauth x11-apps imagemagick fonts-dejavu-core
   ardour lilv-utils python3

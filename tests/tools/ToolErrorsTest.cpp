@@ -39,11 +39,11 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
     const Case cases[] {
         { { "missing.wav" },                                  "missing.wav: no such file" },
         { { "a-folder" },                                     "a-folder: is a folder" },
-        { { "text.wav" },                                     "text.wav: not a WAV or AIFF file" },
+        { { "text.wav" },                                     "text.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "three.wav" },                                    "three.wav: has 3 channels" },
         { { "in.wav", "--sidechain", "side44.wav" },          "side44.wav: sample rate 44100 Hz differs from the input's 48000 Hz" },
         { { "in.wav", "--sidechain", "missing.wav" },         "missing.wav: no such file" },
-        { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV or AIFF file" },
+        { { "in.wav", "--learn-target", "text.wav" },         "text.wav: not a WAV, AIFF, FLAC or Ogg Vorbis file" },
         { { "in.wav", "--state", "garbage.state" },           "garbage.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "other.state" },             "other.state: not a valid Tamberlo state" },
         { { "in.wav", "--state", "deep.state" },              "deep.state: not a valid Tamberlo state" },
@@ -63,7 +63,6 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
         { { "--midi", "x.mid" },                              "--midi needs an INPUT file" },
     };
 
-    const auto before = listFolder();
     for (const auto& c : cases)
     {
         auto args = c.args;
@@ -72,13 +71,6 @@ TEST_F (ToolErrors, failCleanlyNamingTheProblemAndLeaveNoOutput)
             if (! args.contains (option))
                 args.addArray ({ option, target });
 
-        const auto run = runTool (args);
-        const auto what = args.joinIntoString (" ");
-        EXPECT_EQ (run.status, 2) << what;
-        EXPECT_TRUE (run.err.startsWith ("tamberlo-render: ")) << what << "\n" << run.err;
-        EXPECT_TRUE (run.err.contains (c.expected)) << what << "\n" << run.err;
-        EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.err;
-        EXPECT_TRUE (run.out.isEmpty()) << what;
-        EXPECT_EQ (listFolder().joinIntoString (" "), before.joinIntoString (" ")) << what;
+        expectCleanFailure (args, c.expected);
     }
 }

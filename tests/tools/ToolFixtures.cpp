@@ -31,6 +31,19 @@ ToolRun ToolTest::runTool (const juce::StringArray& args) const
     return run;
 }
 
+void ToolTest::expectCleanFailure (const juce::StringArray& args, const juce::String& expected) const
+{
+    const auto before = listFolder();
+    const auto run = runTool (args);
+    const auto what = args.joinIntoString (" ");
+    EXPECT_EQ (run.status, 2) << what;
+    EXPECT_TRUE (run.err.startsWith ("tamberlo-render: ")) << what << "\n" << run.err;
+    EXPECT_TRUE (run.err.contains (expected)) << what << "\n" << run.err;
+    EXPECT_EQ (run.err.trimEnd().indexOfChar ('\n'), -1) << "one line: " << run.err;
+    EXPECT_TRUE (run.out.isEmpty()) << what;
+    EXPECT_EQ (listFolder().joinIntoString (" "), before.joinIntoString (" ")) << what;
+}
+
 juce::File ToolTest::writeAudio (const juce::String& name, const juce::AudioBuffer<float>& audio, double sampleRate) const
 {
     const auto target = file (name);

@@ -27,6 +27,10 @@ protected:
     void TearDown() override;
 
     ToolRun runTool (const juce::StringArray& args) const;
+
+    /** Runs the tool and expects it to fail cleanly: exit status 2, one line on stderr naming the problem
+        (containing `expected`), nothing on stdout, and the folder as it was. */
+    void expectCleanFailure (const juce::StringArray& args, const juce::String& expected) const;
     juce::File file (const juce::String& name) const { return folder.getChildFile (name); }
 
     /** Writes `audio` as a WAV (or AIFF, by extension) file in the test folder. */

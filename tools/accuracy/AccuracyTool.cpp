@@ -2,7 +2,7 @@
 #include "AccuracyOptions.h"
 #include "AccuracyReport.h"
 #include "CaseRun.h"
-#include "ParallelJobs.h"
+#include "render/ParallelJobs.h"
 
 #include "processor/TamberloProcessor.h"
 #include "render/ToolError.h"

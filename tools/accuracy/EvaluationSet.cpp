@@ -1,6 +1,6 @@
 #include "EvaluationSet.h"
 #include "MicMixer.h"
-#include "ParallelJobs.h"
+#include "render/ParallelJobs.h"
 
 #include "render/AudioFiles.h"
 

@@ -19,6 +19,8 @@ namespace
             auto formatManager = std::make_unique<juce::AudioFormatManager>();
             formatManager->registerFormat (new juce::WavAudioFormat(), true);
             formatManager->registerFormat (new juce::AiffAudioFormat(), false);
+            formatManager->registerFormat (new juce::FlacAudioFormat(), false);
+            formatManager->registerFormat (new juce::OggVorbisAudioFormat(), false);
             return formatManager;
         }();
         return *manager;
@@ -46,7 +48,7 @@ AudioFile openAudioFile (const juce::File& file)
     result.file = file;
     result.reader.reset (formats().createReaderFor (std::move (stream)));
     if (result.reader == nullptr)
-        fail (file, "not a WAV or AIFF file (or an encoding this tool cannot read)");
+        fail (file, "not a WAV, AIFF, FLAC or Ogg Vorbis file (or an encoding this tool cannot read)");
 
     const auto& reader = *result.reader;
     result.numChannels = (int) reader.numChannels;
@@ -60,9 +62,15 @@ AudioFile openAudioFile (const juce::File& file)
     if (reader.bitsPerSample <= 0 || reader.lengthInSamples < 0)
         fail (file, "has a damaged header");
 
-    // A damaged header can claim far more audio than the file holds: never read past what is there.
-    const auto bytesPerFrame = (juce::int64) ((reader.bitsPerSample + 7) / 8) * result.numChannels;
-    result.length = std::min (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+    // A damaged WAV or AIFF header can claim far more audio than the file holds: never read past what is
+    // there. A compressed file holds fewer bytes than its samples, and its decoder stops at its end.
+    result.length = reader.lengthInSamples;
+    if (reader.getFormatName() == formats().getKnownFormat (0)->getFormatName()
+        || reader.getFormatName() == formats().getKnownFormat (1)->getFormatName())
+    {
+        const auto bytesPerFrame = (juce::int64) ((reader.bitsPerSample + 7) / 8) * result.numChannels;
+        result.length = std::min (reader.lengthInSamples, file.getSize() / bytesPerFrame);
+    }
     return result;
 }
 

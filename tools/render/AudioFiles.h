@@ -23,7 +23,7 @@ struct AudioFile
 constexpr double lowestSampleRate = 8000.0;
 constexpr double highestSampleRate = 384000.0;
 
-/** Opens a WAV or AIFF file; throws ToolError naming the file and the problem. */
+/** Opens a WAV, AIFF, FLAC or Ogg Vorbis file; throws ToolError naming the file and the problem. */
 AudioFile openAudioFile (const juce::File& file);
 
 /** Creates a writer for OUT.wav or OUT.aiff (chosen by extension) on a stream it then owns;

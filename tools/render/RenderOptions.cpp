@@ -43,11 +43,14 @@ const char* RenderOptions::usage()
         "                       [--auto-fit] [--save-state FILE]\n"
         "                       [--midi OUT.mid] [--hits OUT.csv] [--audio OUT.wav] [--block N]\n"
         "                       [--bpm BPM] [--ppq TICKS] [--quiet] [--json]\n"
+        "       tamberlo-render --kit DRUM=FILE... [--kit-learn DRUM=FILE]... [--kit-learn-bleed DRUM=FILE]...\n"
+        "                       [--set ID=VALUE]... [--kit-set DRUM:ID=VALUE]... [--jobs N] [--block N]\n"
+        "                       [--midi OUT.mid] [--hits OUT.csv] [--bpm BPM] [--ppq TICKS] [--quiet] [--json]\n"
         "\n"
-        "Runs the Tamberlo drum trigger over a WAV or AIFF recording (mono or stereo) exactly as a host would,\n"
-        "and writes the MIDI notes it sends, a CSV of every hit decision and the processed audio, all lined up\n"
-        "with the input (the plug-in's latency is compensated). Without INPUT it renders a built-in demo into\n"
-        "./tamberlo-demo/.\n"
+        "Runs the Tamberlo drum trigger over a WAV, AIFF, FLAC or Ogg Vorbis recording (mono or stereo) exactly\n"
+        "as a host would, and writes the MIDI notes it sends, a CSV of every hit decision and the processed audio,\n"
+        "all lined up with the input (the plug-in's latency is compensated). Without INPUT it renders a built-in\n"
+        "demo into ./tamberlo-demo/.\n"
         "\n"
         "  --sidechain FILE       the bleed source's own microphone, fed to the \"Bleed Sidechain\" input\n"
         "  --program N|NAME       a factory program by index (0-8) or name\n"
@@ -67,6 +70,19 @@ const char* RenderOptions::usage()
         "  --bpm BPM, --ppq TICKS tempo and resolution of the MIDI file\n"
         "  --quiet                print nothing but errors\n"
         "  --json                 print the summary as one JSON object\n"
+        "\n"
+        "Kit mode: a multitrack drum recording, one stem per drum, to one MIDI file with a track per drum.\n"
+        "Each drum starts from its own factory program and note; the other stems, each scaled to its measured\n"
+        "bleed into this drum's microphone, are its bleed sidechain. Without --kit-learn a drum learns its sound\n"
+        "from its hits that no other stem explains, and its bleed from hits another stem clearly dominates,\n"
+        "then fits its threshold and input range (AUTO-FIT); sound match stays off unless --set turns it on.\n"
+        "  --kit DRUM=FILE        a drum's stem; the drums are kick (36), kick-sub (35), snare (38),\n"
+        "                         snare-bottom (40), tom1 (48), tom2 (45), tom3 (43), floor (41)\n"
+        "  --kit-learn DRUM=FILE  learn that drum's sound from FILE instead of from the take\n"
+        "  --kit-learn-bleed DRUM=FILE  learn that drum's bleed from FILE instead of from the take\n"
+        "  --kit-set DRUM:ID=VALUE  a parameter of one drum, after --set (e.g. snare:sensitivity=60, kick:note=35)\n"
+        "  --jobs N               drums processed at once (default: one per core); the results do not depend on it\n"
+        "  --hits OUT.csv         every drum's hit decisions, with a drum column\n"
         "\n"
         "Exit status: 0 on success, 2 on any error (nothing is left half-written).\n";
 }
@@ -110,6 +126,7 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--quiet" || arg == "-q")        options.quiet = true;
         else if (arg == "--json")                        options.json = true;
         else if (arg == "--set")                         options.settings.push_back (parseSetting (next()));
+        else if (options.kit.take (arg, cursor, cwd)) {}
         else if (arg.startsWith ("-") && arg.length() > 1)
             fail ("unknown option " + arg);
         else if (options.input == juce::File())
@@ -118,7 +135,8 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
             fail ("more than one INPUT file given ('" + arg + "')");
     }
 
-    if (options.isDemo())
+    options.kit.check (options);
+    if (options.isDemo() && ! options.kit.isKit())
     {
         // The demo writes everything into its own folder; asking for single outputs needs a file to render.
         for (const auto& [given, name] : { std::pair { options.sidechain, "--sidechain" }, { options.midi, "--midi" },

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "KitOptions.h"
+
 #include <juce_core/juce_core.h>
 
 #include <vector>
@@ -37,6 +39,7 @@ struct RenderOptions
     bool quiet = false;
     bool json = false;
     bool help = false;
+    KitOptions kit;           // kit mode: several drums' stems at once
 
     bool isDemo() const { return input == juce::File(); }
 

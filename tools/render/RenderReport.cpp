@@ -7,15 +7,18 @@ void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, d
 {
     out << "time_samples,time_seconds,outcome,velocity,level_db,target_match,bleed_match\n";
     for (const auto& hit : hits)
-    {
-        out << juce::String (hit.time) << ','
-            << juce::String ((double) hit.time / sampleRate, 6) << ','
-            << hitOutcomeText (hit.outcome) << ','
-            << juce::String (hit.velocity) << ','
-            << juce::String (hit.levelDb, 2) << ','
-            << juce::String (hit.targetMatch, 2) << ','
-            << juce::String (hit.bleedMatch, 2) << '\n';
-    }
+        out << hitCsvFields (hit, sampleRate) << '\n';
+}
+
+juce::String hitCsvFields (const HitEvent& hit, double sampleRate)
+{
+    return juce::String (hit.time) + ','
+         + juce::String ((double) hit.time / sampleRate, 6) + ','
+         + hitOutcomeText (hit.outcome) + ','
+         + juce::String (hit.velocity) + ','
+         + juce::String (hit.levelDb, 2) + ','
+         + juce::String (hit.targetMatch, 2) + ','
+         + juce::String (hit.bleedMatch, 2);
 }
 
 MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQuarter)
@@ -45,13 +48,28 @@ void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& no
 {
     const double ticksPerSample = bpm / 60.0 * ticksPerQuarter / sampleRate;
 
+    auto track = tempoTrack (bpm);
+    addNotes (track, notes, ticksPerSample);
+
+    juce::MidiFile file;
+    file.setTicksPerQuarterNote (ticksPerQuarter);
+    file.addTrack (track);
+    file.writeTo (out, 1);
+}
+
+juce::MidiMessageSequence tempoTrack (double bpm)
+{
     juce::MidiMessageSequence track;
     auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
     tempo.setTimeStamp (0.0);
     track.addEvent (tempo);
     track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));
     track.addEvent (juce::MidiMessage::textMetaEvent (3, "Tamberlo"));
+    return track;
+}
 
+void addNotes (juce::MidiMessageSequence& track, const juce::MidiMessageSequence& notes, double ticksPerSample)
+{
     for (const auto* holder : notes)
     {
         auto message = holder->message;
@@ -67,11 +85,6 @@ void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& no
             track.addEvent (juce::MidiMessage::noteOff (event->message.getChannel(), event->message.getNoteNumber())
                                 .withTimeStamp (std::max (end, event->message.getTimeStamp() + 1.0)));
     track.updateMatchedPairs();
-
-    juce::MidiFile file;
-    file.setTicksPerQuarterNote (ticksPerQuarter);
-    file.addTrack (track);
-    file.writeTo (out, 1);
 }
 
 juce::String RunSummary::toText() const
@@ -109,6 +122,11 @@ juce::String RunSummary::toJson() const
     if (sidechainLateMs > 0.0)
         object->setProperty ("sidechain_late_ms", std::round (sidechainLateMs * 10.0) / 10.0);
     object->setProperty ("realtime_factor", std::round (realTimeFactor));
+    return summaryJson (object, written);
+}
+
+juce::String summaryJson (juce::DynamicObject* object, const juce::StringArray& written)
+{
     juce::Array<juce::var> paths;
     for (const auto& path : written)
         paths.add (path);

@@ -10,6 +10,9 @@ namespace tamberlo
 /** One line per hit decision: its time in the input's timeline, outcome text, velocity, level and matches. */
 void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, double sampleRate);
 
+/** One hit's line of that CSV, without the line break. */
+juce::String hitCsvFields (const HitEvent& hit, double sampleRate);
+
 /** A one-track Standard MIDI File of notes whose timestamps are in samples. */
 /** The MIDI file's tempo and resolution: given values stand; what is not given (0) is chosen so that one
     tick is one sample of `sampleRate` or finer, within the format's 32767 ticks per quarter. */
@@ -22,6 +25,12 @@ MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQua
 
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter);
+
+/** A track named "Tamberlo" holding the tempo and a 4/4 time signature. */
+juce::MidiMessageSequence tempoTrack (double bpm);
+
+/** Adds notes timed in samples to a track timed in ticks; a note whose note-off never came ends with the track. */
+void addNotes (juce::MidiMessageSequence& track, const juce::MidiMessageSequence& notes, double ticksPerSample);
 
 /** What the tool prints when it is done. */
 struct RunSummary
@@ -39,5 +48,8 @@ struct RunSummary
     juce::String toText() const;
     juce::String toJson() const;
 };
+
+/** A summary object (which it takes over) as one line of JSON, the files written last. */
+juce::String summaryJson (juce::DynamicObject* object, const juce::StringArray& written);
 
 } // namespace tamberlo

@@ -1,7 +1,9 @@
 #include "RenderTool.h"
 #include "DemoPerformance.h"
 #include "HostRunner.h"
+#include "KitMode.h"
 #include "PendingOutput.h"
+#include "ProgressBar.h"
 #include "ProcessorSetup.h"
 #include "RenderOptions.h"
 #include "RenderReport.h"
@@ -15,9 +17,6 @@ namespace tamberlo
 namespace
 {
     constexpr const char* demoFolderName = "tamberlo-demo";
-
-    // Files shorter than this finish before a progress bar would be worth drawing.
-    constexpr double progressFromSeconds = 5.0;
 
     /** Writes the demo's recordings into ./tamberlo-demo/ and points the options at them. */
     void prepareDemo (RenderOptions& options)
@@ -41,32 +40,6 @@ namespace
         options.audio = folder.getChildFile ("processed.wav");
         options.saveState = folder.getChildFile ("tamberlo.state");
     }
-
-    class ProgressBar
-    {
-    public:
-        ProgressBar (std::ostream& streamToUse, bool enabled) : stream (streamToUse), active (enabled) {}
-        ~ProgressBar() { if (active && drawn) stream << "\r" << std::string (60, ' ') << "\r" << std::flush; }
-
-        void show (double fraction)
-        {
-            const int percent = juce::jlimit (0, 100, (int) (fraction * 100.0));
-            if (! active || percent == lastPercent)
-                return;
-            lastPercent = percent;
-            drawn = true;
-            const int filled = percent * width / 100;
-            stream << "\r[" << std::string ((size_t) filled, '#') << std::string ((size_t) (width - filled), '.')
-                   << "] " << percent << "%" << std::flush;
-        }
-
-    private:
-        static constexpr int width = 40;
-        std::ostream& stream;
-        const bool active;
-        bool drawn = false;
-        int lastPercent = -1;
-    };
 
     int render (RenderOptions options, std::ostream& out, std::ostream& err, bool errIsTerminal)
     {
@@ -208,6 +181,8 @@ int runRenderTool (const juce::StringArray& args, std::ostream& out, std::ostrea
             out << RenderOptions::usage();
             return 0;
         }
+        if (options.kit.isKit())
+            return renderKit (options, out, err, errIsTerminal);
         return render (options, out, err, errIsTerminal);
     }
     catch (const ToolError& e)

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-namespace tamberlo::accuracy
+namespace tamberlo
 {
 
 /** Calls `job (i)` for every i below `count` on up to `threads` threads. Each job writes only its own
@@ -45,4 +45,4 @@ inline void runInParallel (int count, int threads, const std::function<void (int
         std::rethrow_exception (failure);
 }
 
-} // namespace tamberlo::accuracy
+} // namespace tamberlo
