@@ -1,6 +1,7 @@
 #include "CaseRun.h"
 
 #include "render/HostRunner.h"
+#include "render/LearnPass.h"
 #include "render/ProcessorSetup.h"
 
 #include <optional>
@@ -56,10 +57,8 @@ CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
                                       std::pair { files.learnBleed(), LearnMode::bleed } })
     {
         auto learn = openAudioFile (file);
-        processor.getEditorLink().requestLearnMode (mode);
-        learned += runner.run (learn, nullptr, {});
+        learned += learnFrom (processor, runner, learn, mode);
     }
-    processor.getEditorLink().requestLearnMode (LearnMode::off);
     processor.getEditorLink().autoFit();
 
     applySetting (processor, { "matchEnable", "1" });

@@ -131,7 +131,7 @@ namespace
         if (job.result.learned.learnedTarget > 0)
         {
             applySetting (processor, { keyOf (ParamId::matchEnable), "1" });
-            processor.autoFit();
+            processor.getEditorLink().autoFit();
         }
         applySetting (processor, { keyOf (ParamId::matchEnable), "0" });
         const bool hasSidechain = ! job.result.sidechain.isEmpty();

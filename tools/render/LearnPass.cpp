@@ -5,9 +5,9 @@ namespace tamberlo
 
 HitCounts learnFrom (TamberloProcessor& processor, HostRunner& runner, AudioFile& material, LearnMode mode)
 {
-    processor.requestedLearnMode = (int) mode;
+    processor.getEditorLink().requestLearnMode (mode);
     const auto counts = runner.run (material, nullptr, {});
-    processor.requestedLearnMode = (int) LearnMode::off;
+    processor.getEditorLink().requestLearnMode (LearnMode::off);
     return counts;
 }
 
