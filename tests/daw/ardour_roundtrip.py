@@ -19,6 +19,7 @@ import xml.etree.ElementTree as ET
 
 ARDOUR_LIB = "/usr/lib/ardour7"
 TICKS_PER_SECOND = 282240000  # Ardour's superclock
+BEAT_TICKS = 1920  # Ardour's fixed resolution of musical time, ticks per quarter
 SCRIPT_DONE = "tamberlo: done"  # what the session scripts print when their work is saved
 EXPORT_PRESET_ID = "3a9b1f6e-5a3c-4d0e-9a51-7d1f0c2b8e41"
 # 32-bit float WAV through Ardour's own "BWAV 32float Export" format, without normalising or dither.
@@ -189,9 +190,32 @@ class SessionFile:
             ET.SubElement(parent, "Region", **attributes)
 
         region(self.root.find("Regions"), 0, True)
-        for playlist in self.root.find("Playlists"):
-            if playlist.get("name") == track:
-                region(playlist, advance, False)
+        region(self.playlist(track), advance, False)
+
+    def add_midi_file(self, track, midi_file, quarters):
+        """Puts a MIDI file from the session's midifiles folder on the track's playlist at 0, `quarters` long.
+        Ardour reads it as its import does: each tick of the file's resolution becomes a quarter's 1/1920
+        (rounded down), laid out on the session's tempo map."""
+        source_id = self.new_id()
+        ET.SubElement(self.root.find("Sources"), "Source", name=os.path.basename(midi_file), type="midi", flags="",
+                      id=source_id, **{"captured-for": "", "origin": ""})
+
+        def region(parent, whole):
+            ET.SubElement(parent, "Region", name=track, muted="0", opaque="1", locked="0",
+                          **{"whole-file": "1" if whole else "0", "start": "b0",
+                             "length": f"b{quarters * BEAT_TICKS}@a0", "position": "a0", "id": self.new_id(),
+                             "type": "midi", "source-0": source_id, "master-source-0": source_id})
+
+        region(self.root.find("Regions"), True)
+        region(self.playlist(track), False)
+
+    def playlist(self, track):
+        return next(playlist for playlist in self.root.find("Playlists") if playlist.get("name") == track)
+
+    def set_tempo(self, bpm):
+        for tempo in self.root.find("TempoMap").find("Tempos"):
+            tempo.set("npm", repr(bpm))
+            tempo.set("enpm", repr(bpm))
 
     def save(self, length):
         ET.SubElement(self.root.find("Locations"), "Location", id=self.new_id(), name="session", start="a0",
@@ -307,12 +331,16 @@ def main():
             shutil.rmtree(work, ignore_errors=True)
 
 
-if __name__ == "__main__":
-    # One fresh run more when an Ardour program crashed on its own; a second crash, or any wrong note or
-    # sample, fails the test.
+def run_retrying(test):
+    """Runs a test's main; one fresh run more when an Ardour program crashed on its own. A second crash, or any
+    wrong note or sample, fails the test."""
     try:
-        status = main()
+        status = test()
     except ArdourCrashed as crash:
         print(f"note: {crash}; running the whole session once more")
-        status = main()
+        status = test()
     sys.exit(status)
+
+
+if __name__ == "__main__":
+    run_retrying(main)
