@@ -4,6 +4,32 @@
 
 using namespace tamberlo;
 
+namespace
+{
+    // Where a reader of the written file finds each note-on, in samples.
+    std::vector<juce::int64> noteOnSamplesRead (const std::vector<juce::int64>& samples, double rate,
+                                                MidiResolution resolution)
+    {
+        juce::MidiMessageSequence notes;
+        for (const auto sample : samples)
+            notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100).withTimeStamp ((double) sample));
+
+        juce::MemoryOutputStream out;
+        writeMidiFile (out, notes, rate, resolution.bpm, resolution.ticksPerQuarter);
+        juce::MidiFile file;
+        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
+        if (! file.readFrom (in))
+            return {};
+        file.convertTimestampTicksToSeconds();
+
+        std::vector<juce::int64> read;
+        for (const auto* event : *file.getTrack (0))
+            if (event->message.isNoteOn())
+                read.push_back (std::llround (event->message.getTimeStamp() * rate));
+        return read;
+    }
+}
+
 TEST (RenderReport, midiFileEndsANoteWhoseNoteOffNeverCame)
 {
     juce::MidiMessageSequence notes; // timestamps in samples at 48 kHz
@@ -44,23 +70,19 @@ TEST (RenderReport, theDefaultMidiResolutionPutsEveryNoteOnItsSample)
         EXPECT_EQ (resolution.ticksPerQuarter, c.ticksPerQuarter);
 
         // Odd sample positions, which a coarser tick would round away.
-        juce::MidiMessageSequence notes;
-        const std::vector<double> samples { 1.0, 4801.0, 12345.0, 96001.0 };
-        for (const auto sample : samples)
-            notes.addEvent (juce::MidiMessage::noteOn (10, 36, (juce::uint8) 100).withTimeStamp (sample));
+        const std::vector<juce::int64> samples { 1, 4801, 12345, 96001 };
+        EXPECT_EQ (noteOnSamplesRead (samples, c.rate, resolution), samples);
+    }
+}
 
-        juce::MemoryOutputStream out;
-        writeMidiFile (out, notes, c.rate, resolution.bpm, resolution.ticksPerQuarter);
-        juce::MidiFile file;
-        juce::MemoryInputStream in (out.getData(), out.getDataSize(), false);
-        ASSERT_TRUE (file.readFrom (in));
-        file.convertTimestampTicksToSeconds();
-
-        std::vector<double> read;
-        for (const auto* event : *file.getTrack (0))
-            if (event->message.isNoteOn())
-                read.push_back (std::round (event->message.getTimeStamp() * c.rate));
-        EXPECT_EQ (read, samples);
+TEST (RenderReport, aGivenTempoOfNoWholeMicrosecondsStillPutsLateNotesOnTheirSample)
+{
+    // The file stores 140 bpm as 428571 microseconds a quarter; ten minutes in, the difference is 29 samples.
+    for (const auto bpm : { 140.0, 133.0, 97.3 })
+    {
+        SCOPED_TRACE (bpm);
+        const std::vector<juce::int64> samples { 12345, 600 * 48000 + 1 };
+        EXPECT_EQ (noteOnSamplesRead (samples, 48000.0, midiResolutionFor (48000.0, bpm, 0)), samples);
     }
 }
 

@@ -14,7 +14,7 @@ namespace
 void writeKitMidiFile (juce::OutputStream& out, const std::vector<KitDrumResult>& drums, double sampleRate,
                        double bpm, int ticksPerQuarter)
 {
-    const double ticksPerSample = bpm / 60.0 * ticksPerQuarter / sampleRate;
+    const double ticksPerSample = midiTicksPerSample (sampleRate, bpm, ticksPerQuarter);
 
     juce::MidiFile file;
     file.setTicksPerQuarterNote (ticksPerQuarter);

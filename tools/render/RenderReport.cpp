@@ -43,10 +43,23 @@ MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQua
     return resolution;
 }
 
+namespace
+{
+    // A file stores its tempo as whole microseconds per quarter.
+    int microsecondsPerQuarter (double bpm) { return (int) std::lround (60.0e6 / bpm); }
+}
+
+double midiTicksPerSample (double sampleRate, double bpm, int ticksPerQuarter)
+{
+    // By the tempo as stored, not as given: at 140 bpm the two differ by one part in a million, which a reader
+    // would otherwise see as a drift of 29 samples over ten minutes at 48 kHz.
+    return ticksPerQuarter * 1.0e6 / ((double) microsecondsPerQuarter (bpm) * sampleRate);
+}
+
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter)
 {
-    const double ticksPerSample = bpm / 60.0 * ticksPerQuarter / sampleRate;
+    const double ticksPerSample = midiTicksPerSample (sampleRate, bpm, ticksPerQuarter);
 
     auto track = tempoTrack (bpm);
     addNotes (track, notes, ticksPerSample);
@@ -60,7 +73,7 @@ void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& no
 juce::MidiMessageSequence tempoTrack (double bpm)
 {
     juce::MidiMessageSequence track;
-    auto tempo = juce::MidiMessage::tempoMetaEvent ((int) std::lround (60.0e6 / bpm));
+    auto tempo = juce::MidiMessage::tempoMetaEvent (microsecondsPerQuarter (bpm));
     tempo.setTimeStamp (0.0);
     track.addEvent (tempo);
     track.addEvent (juce::MidiMessage::timeSignatureMetaEvent (4, 4));

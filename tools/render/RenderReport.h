@@ -13,7 +13,6 @@ void writeHitsCsv (juce::OutputStream& out, const std::vector<HitEvent>& hits, d
 /** One hit's line of that CSV, without the line break. */
 juce::String hitCsvFields (const HitEvent& hit, double sampleRate);
 
-/** A one-track Standard MIDI File of notes whose timestamps are in samples. */
 /** The MIDI file's tempo and resolution: given values stand; what is not given (0) is chosen so that one
     tick is one sample of `sampleRate` or finer, within the format's 32767 ticks per quarter. */
 struct MidiResolution
@@ -23,6 +22,11 @@ struct MidiResolution
 };
 MidiResolution midiResolutionFor (double sampleRate, double bpm, int ticksPerQuarter);
 
+/** The file's ticks per sample of `sampleRate`, by its tempo as the file stores it, so that a reader finds every
+    note where it was. */
+double midiTicksPerSample (double sampleRate, double bpm, int ticksPerQuarter);
+
+/** A one-track Standard MIDI File of notes whose timestamps are in samples. */
 void writeMidiFile (juce::OutputStream& out, const juce::MidiMessageSequence& notes, double sampleRate,
                     double bpm, int ticksPerQuarter);
 
