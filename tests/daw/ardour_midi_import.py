@@ -18,12 +18,11 @@ import os
 import shutil
 import struct
 import subprocess
-import tempfile
 import time
 from fractions import Fraction
 
-from ardour_roundtrip import (BEAT_TICKS, EXPORT_PRESET_ID, NOTE, Ardour, SessionFile, marked_notes, read_wav,
-                              run_retrying, triggered_notes, write_float_wav)
+from ardour_roundtrip import (BEAT_TICKS, EXPORT_PRESET_ID, NOTE, SessionFile, ardour_workspace, marked_notes,
+                              read_wav, run_retrying, triggered_notes, write_float_wav)
 
 DEMO_FIRST_KICK = 12000  # the sample where the demo's kick recording first sounds
 FIXTURE_HITS = 24
@@ -77,11 +76,7 @@ def main():
     options = parser.parse_args()
 
     started = time.monotonic()
-    work = tempfile.mkdtemp(prefix="tamberlo-daw-midi-")
-    try:
-        home = os.path.join(work, "home")
-        os.makedirs(home)
-        ardour = Ardour(home)
+    with ardour_workspace("tamberlo-daw-midi-", options.keep) as (work, ardour):
 
         subprocess.run([os.path.abspath(options.render), "--quiet"], cwd=work, check=True)
         drum, notes, csv = (os.path.join(work, name) for name in ("drum.wav", "notes.mid", "hits.csv"))
@@ -119,11 +114,6 @@ def main():
             print(f"FAIL: Ardour plays {found[:8]}..., tamberlo-render's notes on Ardour's grid are {placed[:8]}...")
             return 1
         return 0
-    finally:
-        if options.keep:
-            print("kept " + work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == "__main__":

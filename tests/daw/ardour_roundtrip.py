@@ -8,6 +8,7 @@ tamberlo-render then plays the same file with the same settings; notes and audio
 """
 import argparse
 import array
+import contextlib
 import os
 import shutil
 import struct
@@ -257,11 +258,7 @@ def main():
     options = parser.parse_args()
 
     started = time.monotonic()
-    work = tempfile.mkdtemp(prefix="tamberlo-daw-")
-    try:
-        home = os.path.join(work, "home")
-        os.makedirs(home)
-        ardour = Ardour(home)
+    with ardour_workspace("tamberlo-daw-", options.keep) as (work, ardour):
         kind, uid = ardour.install(os.path.abspath(options.bundle))
 
         # The drum recording: the demo's kick close-mic, as 32-bit float at the wanted rate and width.
@@ -324,8 +321,18 @@ def main():
         for failure in failures:
             print("FAIL: " + failure)
         return 1 if failures else 0
+
+
+@contextlib.contextmanager
+def ardour_workspace(prefix, keep):
+    """A temporary folder holding a home of Ardour's own; kept when asked, to look at the session."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        home = os.path.join(work, "home")
+        os.makedirs(home)
+        yield work, Ardour(home)
     finally:
-        if options.keep:
+        if keep:
             print("kept " + work)
         else:
             shutil.rmtree(work, ignore_errors=True)
