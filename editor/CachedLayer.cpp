@@ -25,9 +25,10 @@ namespace
             const auto bottom = std::min (top + bandHeight, image.getHeight());
             std::fill (used.begin(), used.end(), false);
 
+            // Read through the pixel type rather than getPixelColour, which unpremultiplies every pixel.
             for (int y = top; y < bottom; ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
-                    if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                    if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0)
                         used[(size_t) x] = true;
 
             std::vector<juce::Rectangle<int>> band;
@@ -81,14 +82,15 @@ const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale
         || ! juce::exactlyEqual (scale, cachedScale) || ! image.isValid())
     {
         // Rendered at the device resolution, so a scaled editor stays sharp.
-        image = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) area.getWidth() * scale)),
+        image = juce::Image (coverage == Coverage::opaque ? juce::Image::RGB : juce::Image::ARGB, std::max (1, (int) std::ceil ((float) area.getWidth() * scale)),
                              std::max (1, (int) std::ceil ((float) area.getHeight() * scale)), true, juce::SoftwareImageType());
         {
             juce::Graphics layer (image);
             layer.addTransform (juce::AffineTransform::scale (scale));
             draw (layer, area.withZeroOrigin().toFloat());
         }
-        pieces = findDrawnPieces (image);
+        pieces = coverage == Coverage::sparse ? findDrawnPieces (image)
+                                              : std::vector<Piece> { { image, image.getBounds() } };
         cachedArea = area;
         cachedScale = scale;
     }

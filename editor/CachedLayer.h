@@ -22,7 +22,16 @@ public:
         juce::Rectangle<int> area;
     };
 
-    explicit CachedLayer (Draw drawToCache) : draw (std::move (drawToCache)) {}
+    /** How much of the area a drawing covers: little (an overlay, blitted piece by piece), most of it (a
+        panel, blitted whole without looking for its parts) or all of it with opaque paint (a background,
+        copied rather than blended). */
+    enum class Coverage { sparse, full, opaque };
+
+    explicit CachedLayer (Draw drawToCache, Coverage coverageToUse = Coverage::sparse)
+        : draw (std::move (drawToCache)), coverage (coverageToUse) {}
+
+    /** Makes the next paint draw the layer again, for a change the area and scale do not show. */
+    void invalidate() noexcept { image = {}; }
 
     /** Paints the layer over area, re-rendering it only when the area or the pixel scale changed. */
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
@@ -36,6 +45,7 @@ public:
 
 private:
     Draw draw;
+    Coverage coverage;
     juce::Image image;
     std::vector<Piece> pieces;
     juce::Rectangle<int> cachedArea;

@@ -250,6 +250,28 @@ void MainPanel::showClearMenu()
 //==============================================================================
 void MainPanel::paint (juce::Graphics& g)
 {
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        excludeSections (g);
+        background.paint (g, { 0, 0, canvasWidth, canvasHeight });
+    }
+
+    g.setFont (juce::FontOptions (11.5f));
+    g.setColour (Palette::textDim);
+    g.drawText (statusText, juce::Rectangle<float> (760.0f, 10.0f, 508.0f, 26.0f), juce::Justification::centredRight, true);
+}
+
+void MainPanel::excludeSections (juce::Graphics& g) const
+{
+    for (const auto* section : { &matchSection, &lastHitSection, &detectionSection, &velocitySection, &midiSection,
+                                 &gateSection, &compSection, &outputSection })
+        for (const auto& area : section->getOpaqueArea())
+            g.excludeClipRegion (area);
+}
+
+void MainPanel::paintBackground (juce::Graphics& g) const
+{
+    excludeSections (g);
     drawHeaderBackground (g, { 0, 0, canvasWidth, canvasHeight });
 
     juce::Path logo;
@@ -270,13 +292,11 @@ void MainPanel::paint (juce::Graphics& g)
     g.setColour (Palette::textDim);
     g.drawText ("DRUM TRIGGER  /  GATE  /  MIDI", juce::Rectangle<float> (178.0f, 15.0f, 150.0f, 16.0f),
                 juce::Justification::centredLeft, true);
-
-    g.setFont (juce::FontOptions (11.5f));
-    g.drawText (statusText, juce::Rectangle<float> (760.0f, 10.0f, 508.0f, 26.0f), juce::Justification::centredRight, true);
 }
 
 void MainPanel::resized()
 {
+    background.invalidate(); // its holes follow the sections
     presetBox.setBounds (330, 11, 210, 26);
     viewBox.setBounds (548, 11, 110, 26);
     freezeButton.setBounds (666, 11, 74, 26);

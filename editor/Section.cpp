@@ -3,6 +3,8 @@
 #include "Drawing.h"
 #include "ParameterAttachment.h"
 
+#include <cmath>
+
 namespace tamberlo
 {
 namespace
@@ -47,10 +49,31 @@ void Section::resized()
         powerButton->setBounds (getWidth() - 26, 5, 18, 18);
 }
 
+juce::RectangleList<int> Section::getOpaqueArea() const
+{
+    // drawPanel fills the panel, inset 1 px, with opaque colours inside its rounded corners.
+    const auto panel = getBounds().reduced (1);
+    const auto corner = (int) std::ceil (cornerRadius);
+    juce::RectangleList<int> area (panel.reduced (corner, 0));
+    area.add (panel.reduced (0, corner));
+    return area;
+}
+
 void Section::paint (juce::Graphics& g)
 {
+    if (const auto enabled = powerButton == nullptr || powerButton->getToggleState(); enabled != lookEnabled)
+    {
+        lookEnabled = enabled;
+        look.invalidate();
+    }
+
+    look.paint (g, getLocalBounds());
+}
+
+void Section::paintLook (juce::Graphics& g) const
+{
     const int width = getWidth(), height = getHeight();
-    const bool enabled = powerButton == nullptr || powerButton->getToggleState();
+    const bool enabled = lookEnabled;
     const juce::Rectangle<float> b { 1.0f, 1.0f, (float) std::max (width - 2, 0), (float) std::max (height - 2, 0) };
     const auto black = juce::Colours::black;
     const auto white = juce::Colours::white;

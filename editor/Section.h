@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "PowerButton.h"
 
 #include "processor/ParameterTable.h"
@@ -27,14 +28,24 @@ public:
     /** The local bounds below the 28 px title strip, inset 8 px at the sides and 4 px at top and bottom. */
     juce::Rectangle<int> getContentArea() const;
 
+    /** What the panel covers with opaque paint, in the parent's coordinates: the parent need not paint there. */
+    juce::RectangleList<int> getOpaqueArea() const;
+
     std::unique_ptr<PowerButton> powerButton;
 
     /** Called when the switch flips, from a click or from the parameter changing elsewhere. */
     std::function<void()> onEnableChanged;
 
 private:
+    void paintLook (juce::Graphics&) const;
+
     juce::String title;
     juce::Colour accent;
+
+    // Gradients and grain over the whole section, repainted whenever a display inside repaints: drawn
+    // once per size, scale and switch state, then blitted.
+    CachedLayer look { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g); }, CachedLayer::Coverage::full };
+    bool lookEnabled = true;
     // Declared after the button it binds, so it detaches first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
