@@ -44,7 +44,7 @@ namespace
 
 HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
     : state (s),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); }),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); }),
       glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 4.0f); }),
       text ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g); })
 {

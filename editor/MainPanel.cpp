@@ -356,6 +356,11 @@ void MainPanel::resized()
     layoutGrid ({ &compThresholdKnob, &compRatioKnob, &compKneeKnob, &compAttackKnob, &compReleaseKnob, &compMakeupKnob },
                 3, compSection.getContentArea());
 
+    // A display repainting inside a section covers the section's look there with its screen.
+    matchSection.coveredArea = roundedInterior (matchDisplay.getBounds(), displayCornerRadius);
+    lastHitSection.coveredArea = roundedInterior (hitInfo.getBounds(), displayCornerRadius);
+    velocitySection.coveredArea = roundedInterior (velocityCurve.getBounds(), displayCornerRadius);
+
     {
         auto area = outputSection.getContentArea();
         outputModeBox.setBounds (area.removeFromTop (24));

@@ -27,7 +27,7 @@ MatchDisplay::MatchDisplay (TamberloProcessor& p)
     : processor (p),
       screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
       {
-          drawScreen (g, area, 4.0f);
+          drawScreen (g, area, displayCornerRadius);
           paintFrequencyGrid (g);
       })
 {

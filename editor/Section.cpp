@@ -52,11 +52,7 @@ void Section::resized()
 juce::RectangleList<int> Section::getOpaqueArea() const
 {
     // drawPanel fills the panel, inset 1 px, with opaque colours inside its rounded corners.
-    const auto panel = getBounds().reduced (1);
-    const auto corner = (int) std::ceil (cornerRadius);
-    juce::RectangleList<int> area (panel.reduced (corner, 0));
-    area.add (panel.reduced (0, corner));
-    return area;
+    return roundedInterior (getBounds().reduced (1), cornerRadius);
 }
 
 void Section::paint (juce::Graphics& g)
@@ -67,6 +63,8 @@ void Section::paint (juce::Graphics& g)
         look.invalidate();
     }
 
+    for (const auto& area : coveredArea)
+        g.excludeClipRegion (area);
     look.paint (g, getLocalBounds());
 }
 

@@ -31,6 +31,10 @@ public:
     /** What the panel covers with opaque paint, in the parent's coordinates: the parent need not paint there. */
     juce::RectangleList<int> getOpaqueArea() const;
 
+    /** What a child display covers with opaque paint, in local coordinates: the section's look is not
+        blitted there when the display repaints. */
+    juce::RectangleList<int> coveredArea;
+
     std::unique_ptr<PowerButton> powerButton;
 
     /** Called when the switch flips, from a click or from the parameter changing elsewhere. */

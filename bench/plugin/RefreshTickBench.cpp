@@ -179,17 +179,20 @@ void refreshTickWhilePlaying (benchmark::State& state)
 }
 BENCHMARK (refreshTickWhilePlaying)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-/** A tick in the busiest steady play: 16 ms of frames (12, at any sample rate) and a hit in every tick,
-    about 60 a second, more than a drummer and the bleed give. A real tick cannot bring more for as long as
-    the transport runs: the engine makes 16 ms of frames per 16 ms. Painted as the window paints it, only
-    what the components invalidated, parents included, after 10 s of such play fill the view. */
+/** A tick in busy steady play: 16 ms of frames (12, at any sample rate) and a hit in every other tick,
+    31 a second: sixteenths at 200 bpm with as many bleed hits rejected, twice the hits a second the
+    stall benchmark brings. A real tick cannot bring more frames for as long as the transport runs: the
+    engine makes 16 ms of them per 16 ms. Painted as the window paints it, only what the components
+    invalidated, parents included, after 10 s of such play fill the view. The figure is the mean of a
+    tick with a hit and one without. */
 void refreshTickWithBusyQueues (benchmark::State& state)
 {
     OpenEditor open ((float) state.range (0));
-    const auto busyTick = [&open]
+    auto busyTick = [&open, n = 0] () mutable
     {
         open.play (12);
-        open.queueHit();
+        if (n++ % 2 == 0)
+            open.queueHit();
     };
 
     for (int i = 0; i < 625; ++i)
