@@ -27,8 +27,13 @@ public:
         copied rather than blended). */
     enum class Coverage { sparse, full, opaque };
 
-    explicit CachedLayer (Draw drawToCache, Coverage coverageToUse = Coverage::sparse)
-        : draw (std::move (drawToCache)), coverage (coverageToUse) {}
+    /** A layer with a shared name draws the same at a size and scale wherever it is used: its image is
+        kept for the whole process (for the two scales used last), so a window opened again blits it. */
+    explicit CachedLayer (Draw drawToCache, Coverage coverageToUse = Coverage::sparse, juce::String sharedNameToUse = {})
+        : draw (std::move (drawToCache)), coverage (coverageToUse), sharedName (std::move (sharedNameToUse)) {}
+
+    /** Forgets every shared image, as if no window had been open in this process. */
+    static void releaseSharedImages();
 
     /** Makes the next paint draw the layer again, for a change the area and scale do not show. */
     void invalidate() noexcept { image = {}; }
@@ -44,8 +49,11 @@ public:
     const std::vector<Piece>& getPieces() const noexcept { return pieces; }
 
 private:
+    void render (juce::Rectangle<int> area, float scale);
+
     Draw draw;
     Coverage coverage;
+    juce::String sharedName;
     juce::Image image;
     std::vector<Piece> pieces;
     juce::Rectangle<int> cachedArea;

@@ -44,8 +44,10 @@ namespace
 
 HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
     : state (s),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); }),
-      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 4.0f); }),
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); },
+              CachedLayer::Coverage::sparse, "display screen"),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, displayCornerRadius); },
+             CachedLayer::Coverage::sparse, "display glass"),
       text ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g); })
 {
 }

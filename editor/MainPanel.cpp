@@ -272,6 +272,7 @@ void MainPanel::excludeSections (juce::Graphics& g) const
 void MainPanel::paintBackground (juce::Graphics& g) const
 {
     excludeSections (g);
+    g.excludeClipRegion (waveform.getBounds()); // opaque: the window never paints under it
     drawHeaderBackground (g, { 0, 0, canvasWidth, canvasHeight });
 
     juce::Path logo;

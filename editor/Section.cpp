@@ -55,23 +55,24 @@ juce::RectangleList<int> Section::getOpaqueArea() const
     return roundedInterior (getBounds().reduced (1), cornerRadius);
 }
 
-void Section::paint (juce::Graphics& g)
+CachedLayer Section::makeLook (bool enabled)
 {
-    if (const auto enabled = powerButton == nullptr || powerButton->getToggleState(); enabled != lookEnabled)
-    {
-        lookEnabled = enabled;
-        look.invalidate();
-    }
-
-    for (const auto& area : coveredArea)
-        g.excludeClipRegion (area);
-    look.paint (g, getLocalBounds());
+    return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g, enabled); },
+                        CachedLayer::Coverage::full,
+                        "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit"));
 }
 
-void Section::paintLook (juce::Graphics& g) const
+void Section::paint (juce::Graphics& g)
+{
+    for (const auto& area : coveredArea)
+        g.excludeClipRegion (area);
+
+    (powerButton == nullptr || powerButton->getToggleState() ? lit : unlit).paint (g, getLocalBounds());
+}
+
+void Section::paintLook (juce::Graphics& g, bool enabled) const
 {
     const int width = getWidth(), height = getHeight();
-    const bool enabled = lookEnabled;
     const juce::Rectangle<float> b { 1.0f, 1.0f, (float) std::max (width - 2, 0), (float) std::max (height - 2, 0) };
     const auto black = juce::Colours::black;
     const auto white = juce::Colours::white;

@@ -41,15 +41,15 @@ public:
     std::function<void()> onEnableChanged;
 
 private:
-    void paintLook (juce::Graphics&) const;
+    void paintLook (juce::Graphics&, bool enabled) const;
+    CachedLayer makeLook (bool enabled);
 
     juce::String title;
     juce::Colour accent;
 
     // Gradients and grain over the whole section, repainted whenever a display inside repaints: drawn
-    // once per size, scale and switch state, then blitted.
-    CachedLayer look { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g); }, CachedLayer::Coverage::full };
-    bool lookEnabled = true;
+    // once per size, scale and switch state in the process, then blitted.
+    CachedLayer lit = makeLook (true), unlit = makeLook (false);
     // Declared after the button it binds, so it detaches first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 

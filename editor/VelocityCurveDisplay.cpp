@@ -17,7 +17,8 @@ VelocityCurveDisplay::VelocityCurveDisplay (juce::AudioProcessorValueTreeState& 
       velMax (state.getRawParameterValue (keyOf (ParamId::velMax))),
       velCurve (state.getRawParameterValue (keyOf (ParamId::velCurve))),
       threshold (state.getRawParameterValue (keyOf (ParamId::threshold))),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); })
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); },
+              CachedLayer::Coverage::sparse, "display screen")
 {
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/DisplayStream.h"
 
+#include "editor/CachedLayer.h"
 #include "editor/TamberloEditor.h"
 #include "processor/TamberloProcessor.h"
 
@@ -212,8 +213,10 @@ void refreshTickWithBusyQueues (benchmark::State& state)
 }
 BENCHMARK (refreshTickWithBusyQueues)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-/** The first paint of a newly opened editor, the whole window at a scale; building it is not timed. */
-void firstPaintOfNewEditor (benchmark::State& state)
+/** The first paint of a newly opened editor, the whole window at a scale (argument: 1 or 2); building it is
+    not timed. A new window blits the panels' metal that an earlier window of the process drew; with
+    coldCaches, every iteration paints as the first window of the process does. */
+void paintNewEditors (benchmark::State& state, bool coldCaches)
 {
     const auto scale = (float) state.range (0);
     TamberloProcessor processor;
@@ -223,6 +226,8 @@ void firstPaintOfNewEditor (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        if (coldCaches)
+            CachedLayer::releaseSharedImages();
         auto editor = std::make_unique<TamberloEditor> (processor);
         editor->setSize (window.getWidth(), window.getHeight());
         state.ResumeTiming();
@@ -236,6 +241,10 @@ void firstPaintOfNewEditor (benchmark::State& state)
     }
     benchmark::DoNotOptimize (window.getPixelAt (0, 0));
 }
+
+void firstPaintOfNewEditor (benchmark::State& state) { paintNewEditors (state, false); }
+void firstPaintOfFirstEditor (benchmark::State& state) { paintNewEditors (state, true); }
 BENCHMARK (firstPaintOfNewEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPaintOfFirstEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 } // namespace
