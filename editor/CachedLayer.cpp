@@ -25,9 +25,10 @@ namespace
             const auto bottom = std::min (top + bandHeight, image.getHeight());
             std::fill (used.begin(), used.end(), false);
 
+            // Read through the pixel type rather than getPixelColour, which unpremultiplies every pixel.
             for (int y = top; y < bottom; ++y)
                 for (int x = 0; x < image.getWidth(); ++x)
-                    if (pixels.getPixelColour (x, y).getAlpha() != 0)
+                    if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0)
                         used[(size_t) x] = true;
 
             std::vector<juce::Rectangle<int>> band;
@@ -67,6 +68,84 @@ namespace
     }
 }
 
+namespace
+{
+    struct SharedImage
+    {
+        juce::String name;
+        int width, height;
+        float scale;
+        juce::Image image;
+        std::vector<CachedLayer::Piece> pieces;
+    };
+
+    // Message thread only, like every paint.
+    std::vector<SharedImage>& sharedImages()
+    {
+        static std::vector<SharedImage> images;
+        return images;
+    }
+
+    /** Keeps the images of the two scales used last: a window dragged through many sizes keeps no more. */
+    void keepLatestScales (std::vector<SharedImage>& images, float scale)
+    {
+        const auto other = std::find_if (images.rbegin(), images.rend(),
+                                         [scale] (const SharedImage& i) { return ! juce::exactlyEqual (i.scale, scale); });
+        if (other == images.rend())
+            return;
+
+        const auto kept = other->scale;
+        images.erase (std::remove_if (images.begin(), images.end(), [&] (const SharedImage& i)
+        {
+            return ! juce::exactlyEqual (i.scale, scale) && ! juce::exactlyEqual (i.scale, kept);
+        }), images.end());
+    }
+}
+
+void CachedLayer::releaseSharedImages()
+{
+    sharedImages().clear();
+}
+
+void CachedLayer::render (juce::Rectangle<int> area, float scale)
+{
+    const auto width = std::max (1, (int) std::ceil ((float) area.getWidth() * scale));
+    const auto height = std::max (1, (int) std::ceil ((float) area.getHeight() * scale));
+    auto& shared = sharedImages();
+
+    if (sharedName.isNotEmpty())
+    {
+        const auto found = std::find_if (shared.begin(), shared.end(), [&] (const SharedImage& i)
+        {
+            return i.name == sharedName && i.width == width && i.height == height && juce::exactlyEqual (i.scale, scale);
+        });
+
+        if (found != shared.end())
+        {
+            image = found->image;
+            pieces = found->pieces;
+            return;
+        }
+    }
+
+    // Rendered at the device resolution, so a scaled editor stays sharp.
+    image = juce::Image (coverage == Coverage::opaque ? juce::Image::RGB : juce::Image::ARGB, width, height, true,
+                         juce::SoftwareImageType());
+    {
+        juce::Graphics layer (image);
+        layer.addTransform (juce::AffineTransform::scale (scale));
+        draw (layer, area.withZeroOrigin().toFloat());
+    }
+    pieces = coverage == Coverage::sparse ? findDrawnPieces (image)
+                                          : std::vector<Piece> { { image, image.getBounds() } };
+
+    if (sharedName.isNotEmpty())
+    {
+        shared.push_back ({ sharedName, width, height, scale, image, pieces });
+        keepLatestScales (shared, scale);
+    }
+}
+
 const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale)
 {
     if (area.isEmpty())
@@ -80,15 +159,7 @@ const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale
     if (area.getWidth() != cachedArea.getWidth() || area.getHeight() != cachedArea.getHeight()
         || ! juce::exactlyEqual (scale, cachedScale) || ! image.isValid())
     {
-        // Rendered at the device resolution, so a scaled editor stays sharp.
-        image = juce::Image (juce::Image::ARGB, std::max (1, (int) std::ceil ((float) area.getWidth() * scale)),
-                             std::max (1, (int) std::ceil ((float) area.getHeight() * scale)), true, juce::SoftwareImageType());
-        {
-            juce::Graphics layer (image);
-            layer.addTransform (juce::AffineTransform::scale (scale));
-            draw (layer, area.withZeroOrigin().toFloat());
-        }
-        pieces = findDrawnPieces (image);
+        render (area, scale);
         cachedArea = area;
         cachedScale = scale;
     }

@@ -22,7 +22,21 @@ public:
         juce::Rectangle<int> area;
     };
 
-    explicit CachedLayer (Draw drawToCache) : draw (std::move (drawToCache)) {}
+    /** How much of the area a drawing covers: little (an overlay, blitted piece by piece), most of it (a
+        panel, blitted whole without looking for its parts) or all of it with opaque paint (a background,
+        copied rather than blended). */
+    enum class Coverage { sparse, full, opaque };
+
+    /** A layer with a shared name draws the same at a size and scale wherever it is used: its image is
+        kept for the whole process (for the two scales used last), so a window opened again blits it. */
+    explicit CachedLayer (Draw drawToCache, Coverage coverageToUse = Coverage::sparse, juce::String sharedNameToUse = {})
+        : draw (std::move (drawToCache)), coverage (coverageToUse), sharedName (std::move (sharedNameToUse)) {}
+
+    /** Forgets every shared image, as if no window had been open in this process. */
+    static void releaseSharedImages();
+
+    /** Makes the next paint draw the layer again, for a change the area and scale do not show. */
+    void invalidate() noexcept { image = {}; }
 
     /** Paints the layer over area, re-rendering it only when the area or the pixel scale changed. */
     void paint (juce::Graphics& g, juce::Rectangle<int> area);
@@ -35,7 +49,11 @@ public:
     const std::vector<Piece>& getPieces() const noexcept { return pieces; }
 
 private:
+    void render (juce::Rectangle<int> area, float scale);
+
     Draw draw;
+    Coverage coverage;
+    juce::String sharedName;
     juce::Image image;
     std::vector<Piece> pieces;
     juce::Rectangle<int> cachedArea;

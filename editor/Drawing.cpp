@@ -154,6 +154,14 @@ void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float r)
     g.drawLine (area.getX() + r, area.getBottom() - 0.5f, area.getRight() - r, area.getBottom() - 0.5f, 1.0f);
 }
 
+juce::RectangleList<int> roundedInterior (juce::Rectangle<int> area, float cornerRadius)
+{
+    const auto corner = (int) std::ceil (std::max (cornerRadius, 0.0f));
+    juce::RectangleList<int> interior (area.reduced (corner, 0));
+    interior.add (area.reduced (0, corner));
+    return interior;
+}
+
 void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
 {
     g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF030304), area.getY(),

@@ -29,7 +29,14 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
 /** Recessed slot with an inner top shadow and a lit bottom lip. */
 void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 
-/** Dark display glass with scan lines; displays paint their contents over it. */
+/** The corner radius of the small displays' screens (match, hit info, velocity curve). */
+constexpr float displayCornerRadius = 4.0f;
+
+/** The whole-pixel part of a rounded rectangle that lies inside its corners: what a fill of it covers fully. */
+juce::RectangleList<int> roundedInterior (juce::Rectangle<int> area, float cornerRadius);
+
+/** Dark display glass with scan lines; displays paint their contents over it. It covers
+    roundedInterior (area, cornerRadius) with opaque paint. */
 void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
 
 /** Inner shadows, sheen and bezel painted over a display's children. */

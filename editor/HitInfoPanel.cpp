@@ -44,8 +44,11 @@ namespace
 
 HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
     : state (s),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); }),
-      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, 4.0f); })
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); },
+              CachedLayer::Coverage::sparse, "display screen"),
+      glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, displayCornerRadius); },
+             CachedLayer::Coverage::sparse, "display glass"),
+      text ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g); })
 {
 }
 
@@ -66,6 +69,7 @@ void HitInfoPanel::showHit (const HitEvent& event, const juce::String& sidechain
     lastHit = event;
     lastSidechainNote = event.outcome == HitOutcome::triggered ? sidechainNote : juce::String();
     hasHit = true;
+    text.invalidate();
     repaint();
 }
 
@@ -82,6 +86,7 @@ void HitInfoPanel::resetCounters()
 {
     triggeredCount = 0;
     rejectedCount = 0;
+    text.invalidate();
     repaint();
 }
 
@@ -106,7 +111,6 @@ juce::String HitInfoPanel::getOutcomeText() const
 
 void HitInfoPanel::paint (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
     const auto look = lookOf (lastHit, hasHit);
 
     screen.paint (g, getLocalBounds());
@@ -114,9 +118,22 @@ void HitInfoPanel::paint (juce::Graphics& g)
     if (flash > 0.0f)
     {
         g.setColour (look.colour.withAlpha (alphaByte (flash * 0.18f)));
-        g.fillRoundedRectangle (bounds, 4.0f);
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
     }
 
+    // The text changes with a hit, the counters or the MIDI settings; the flash fades under it every tick.
+    if (const std::pair midi { intValueOf (state, ParamId::note), intValueOf (state, ParamId::channel) }; midi != textMidi)
+    {
+        textMidi = midi;
+        text.invalidate();
+    }
+
+    text.paint (g, getLocalBounds());
+}
+
+void HitInfoPanel::paintText (juce::Graphics& g) const
+{
+    const auto look = lookOf (lastHit, hasHit);
     const auto inner = std::max ((float) getWidth() - 20.0f, 0.0f);
     const auto leftWidth = std::min (inner, 84.0f);
     const auto usable = std::max ((float) getHeight() - 12.0f, 0.0f);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "CachedLayer.h"
+
+#include <utility>
 #include "engine/Telemetry.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -39,6 +41,10 @@ private:
     int triggeredCount = 0, rejectedCount = 0;
     float flash = 0.0f;
     CachedLayer screen, glass; // repainted every tick; the glass only changes with the size
+    CachedLayer text;          // everything written, drawn again when it changes
+    std::pair<int, int> textMidi { -1, -1 }; // the note and channel the text shows
+
+    void paintText (juce::Graphics&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitInfoPanel)
 };

@@ -1,4 +1,5 @@
 #include "KnobSections.h"
+#include "Drawing.h"
 
 #include "LayoutGrid.h"
 #include "ParameterAttachment.h"
@@ -87,6 +88,7 @@ void VelocitySection::resized()
     velocityCurve.setBounds (area.removeFromLeft (127).withTrimmedTop (14).withTrimmedBottom (14).withTrimmedRight (6));
     layoutGrid ({ &inLowKnob, &inHighKnob, &velCurveKnob }, 3, area.removeFromTop (halfHeight));
     layoutGrid ({ &velMinKnob, &velMaxKnob }, 3, area);
+    coveredArea = roundedInterior (velocityCurve.getBounds(), displayCornerRadius);
 }
 
 //==============================================================================

@@ -1,4 +1,5 @@
 #include "LastHitSection.h"
+#include "Drawing.h"
 
 #include "processor/EditorLink.h"
 
@@ -20,6 +21,7 @@ void LastHitSection::resized()
     Section::resized();
     testButton.setBounds (getWidth() - 62, 5, 54, 19);
     hitInfo.setBounds (getContentArea());
+    coveredArea = roundedInterior (hitInfo.getBounds(), displayCornerRadius);
 }
 
 } // namespace tamberlo

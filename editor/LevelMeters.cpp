@@ -3,6 +3,7 @@
 #include "DisplayHelpers.h"
 #include "Drawing.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tamberlo
@@ -85,21 +86,19 @@ void LevelMeters::setLevels (float inputPeak, float outputPeak, float gainReduct
     output.update (gainToDb (outputPeak));
     grLevel = std::max (grLevel - grFallPerTick, gainReductionDb);
 
-    if (const auto fills = visibleFills(); fills != shownFills)
+    // Only the columns whose bars moved: a column's repaint is a third of the meters'.
+    const auto fills = visibleFills();
+    const auto columns = columnAreas();
+    for (size_t column = 0; column < columns.size(); ++column)
     {
-        shownFills = fills;
-        repaint();
+        const auto first = 2 * column, last = std::min (first + 2, fills.size());
+        if (! std::equal (fills.begin() + (long) first, fills.begin() + (long) last, shownFills.begin() + (long) first))
+            repaint (columns[column].getSmallestIntegerContainer());
     }
+    shownFills = fills;
 }
 
-std::array<float, 5> LevelMeters::visibleFills() const noexcept
-{
-    const auto level = [] (float db) { return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f); };
-    return { level (input.levelDb), level (input.holdDb), level (output.levelDb), level (output.holdDb),
-             juce::jlimit (0.0f, 1.0f, grLevel / 24.0f) };
-}
-
-void LevelMeters::paint (juce::Graphics& g)
+std::array<juce::Rectangle<float>, 3> LevelMeters::columnAreas() const noexcept
 {
     const auto height = (float) std::max (getHeight(), 0);
     auto available = std::max (getWidth() - 4, 0);
@@ -114,9 +113,30 @@ void LevelMeters::paint (juce::Graphics& g)
     const auto grWidth = available - gap2;
 
     const auto inX = 2.0f, outX = inX + (float) (inWidth + gap1), grX = outX + (float) (outWidth + gap2);
-    paintColumn (g, { inX, 0.0f, (float) inWidth, height }, "IN", input.levelDb, input.holdDb, false);
-    paintColumn (g, { outX, 0.0f, (float) outWidth, height }, "OUT", output.levelDb, output.holdDb, false);
-    paintColumn (g, { grX, 0.0f, (float) grWidth, height }, "GR", grLevel, 0.0f, true);
+    return { juce::Rectangle<float> { inX, 0.0f, (float) inWidth, height }, { outX, 0.0f, (float) outWidth, height },
+             { grX, 0.0f, (float) grWidth, height } };
+}
+
+std::array<float, 5> LevelMeters::visibleFills() const noexcept
+{
+    const auto level = [] (float db) { return juce::jlimit (0.0f, 1.0f, (db + 60.0f) / 60.0f); };
+    return { level (input.levelDb), level (input.holdDb), level (output.levelDb), level (output.holdDb),
+             juce::jlimit (0.0f, 1.0f, grLevel / 24.0f) };
+}
+
+void LevelMeters::paint (juce::Graphics& g)
+{
+    const auto columns = columnAreas();
+    const auto paintIfShown = [&] (size_t index, const char* label, float value, float hold, bool gainReduction)
+    {
+        // A column's label reaches 4 px beyond it, over its neighbour's.
+        if (g.clipRegionIntersects (columns[index].expanded (4.0f, 0.0f).getSmallestIntegerContainer()))
+            paintColumn (g, columns[index], label, value, hold, gainReduction);
+    };
+
+    paintIfShown (0, "IN", input.levelDb, input.holdDb, false);
+    paintIfShown (1, "OUT", output.levelDb, output.holdDb, false);
+    paintIfShown (2, "GR", grLevel, 0.0f, true);
 }
 
 } // namespace tamberlo

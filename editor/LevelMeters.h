@@ -40,6 +40,8 @@ private:
 
     /** How full each bar and hold mark is drawn, 0...1: what a repaint would change. */
     std::array<float, 5> visibleFills() const noexcept;
+    /** Where the IN, OUT and GR columns lie, each with its label under it. */
+    std::array<juce::Rectangle<float>, 3> columnAreas() const noexcept;
 
     Ballistics input, output;
     float grLevel = 0.0f;

@@ -77,6 +77,30 @@ MainPanel::~MainPanel() = default;
 //==============================================================================
 void MainPanel::paint (juce::Graphics& g)
 {
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        excludeSections (g);
+        background.paint (g, { 0, 0, canvasWidth, canvasHeight });
+    }
+
+    g.setFont (juce::FontOptions (11.5f));
+    g.setColour (Palette::textDim);
+    g.drawText (statusText, juce::Rectangle<float> (760.0f, 10.0f, 508.0f, 26.0f), juce::Justification::centredRight, true);
+}
+
+void MainPanel::excludeSections (juce::Graphics& g) const
+{
+    const std::array<const Section*, 8> sections { &matchSection, &lastHitSection, &detectionSection, &velocitySection,
+                                                   &midiSection, &gateSection, &compSection, &outputSection };
+    for (const auto* section : sections)
+        for (const auto& area : section->getOpaqueArea())
+            g.excludeClipRegion (area);
+}
+
+void MainPanel::paintBackground (juce::Graphics& g) const
+{
+    excludeSections (g);
+    g.excludeClipRegion (waveform.getBounds()); // opaque: the window never paints under it
     drawHeaderBackground (g, { 0, 0, canvasWidth, canvasHeight });
 
     juce::Path logo;
@@ -97,13 +121,11 @@ void MainPanel::paint (juce::Graphics& g)
     g.setColour (Palette::textDim);
     g.drawText ("DRUM TRIGGER  /  GATE  /  MIDI", juce::Rectangle<float> (178.0f, 15.0f, 150.0f, 16.0f),
                 juce::Justification::centredLeft, true);
-
-    g.setFont (juce::FontOptions (11.5f));
-    g.drawText (statusText, juce::Rectangle<float> (760.0f, 10.0f, 508.0f, 26.0f), juce::Justification::centredRight, true);
 }
 
 void MainPanel::resized()
 {
+    background.invalidate(); // its holes follow the sections
     presetBox.setBounds (330, 11, 210, 26);
     viewBox.setBounds (548, 11, 110, 26);
     freezeButton.setBounds (666, 11, 74, 26);

@@ -67,7 +67,17 @@ private:
     void updateStatusLine();
     void followCurrentProgram();
 
+    void paintBackground (juce::Graphics&) const;
+
     juce::String statusText;
+
+    /** Keeps g off what the sections cover with opaque paint. */
+    void excludeSections (juce::Graphics&) const;
+
+    // The window's metal, logo and titles, under every display that repaints: drawn once per scale in the
+    // process, then copied. Where the sections cover it, it is neither drawn nor copied.
+    CachedLayer background { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintBackground (g); },
+                             CachedLayer::Coverage::opaque, "MainPanel background" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MainPanel)
 };

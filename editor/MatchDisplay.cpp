@@ -25,7 +25,11 @@ namespace
 
 MatchDisplay::MatchDisplay (const EditorLink& linkToUse)
     : link (linkToUse),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
+      screen ([this] (juce::Graphics& g, juce::Rectangle<float> area)
+      {
+          drawScreen (g, area, displayCornerRadius);
+          paintFrequencyGrid (g);
+      })
 {
 }
 
@@ -75,14 +79,9 @@ float MatchDisplay::bandValueToY (float db) const noexcept
     return plot.getY() + plot.getHeight() * (30.0f - juce::jlimit (-30.0f, 30.0f, db)) / 60.0f;
 }
 
-void MatchDisplay::paint (juce::Graphics& g)
+void MatchDisplay::paintFrequencyGrid (juce::Graphics& g) const
 {
     const auto plot = getPlotArea();
-    const auto step = plot.getWidth() / (float) numBands;
-    auto bandCentre = [&] (size_t i) { return plot.getX() + ((float) i + 0.5f) * step; };
-
-    screen.paint (g, getLocalBounds());
-
     struct Label { double frequency; const char* text; };
     const Label labels[] = { { 100.0, "100" }, { 1000.0, "1k" }, { 5000.0, "5k" }, { 300.0, "300" } };
 
@@ -100,6 +99,22 @@ void MatchDisplay::paint (juce::Graphics& g)
             g.fillRect ((float) x, plot.getY(), 1.0f, plot.getHeight());
         }
     }
+}
+
+void MatchDisplay::paint (juce::Graphics& g)
+{
+    const auto plot = getPlotArea();
+    const auto step = plot.getWidth() / (float) numBands;
+    auto bandCentre = [&] (size_t i) { return plot.getX() + ((float) i + 0.5f) * step; };
+
+    // The frequency grid moves only with the sample rate.
+    if (const auto rate = displaySampleRate (link); ! juce::exactlyEqual (rate, screenRate))
+    {
+        screenRate = rate;
+        screen.invalidate();
+    }
+
+    screen.paint (g, getLocalBounds());
 
     const auto targetCount = link.getTarget().count.load();
     const auto bleedCount = link.getBleed().count.load();

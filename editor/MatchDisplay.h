@@ -33,7 +33,10 @@ private:
     HitEvent lastHit;
     bool hasHit = false;
     std::array<float, 2 * numBands + 2> shownProfiles {}; // both means and both counts, as last repainted
-    CachedLayer screen; // repainted every tick; the glass only changes with the size
+    CachedLayer screen; // the glass and the frequency grid, which change only with the size and the rate
+    double screenRate = 0.0;
+
+    void paintFrequencyGrid (juce::Graphics&) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MatchDisplay)
 };

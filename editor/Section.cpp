@@ -3,6 +3,8 @@
 #include "Drawing.h"
 #include "ParameterAttachment.h"
 
+#include <cmath>
+
 namespace tamberlo
 {
 namespace
@@ -61,10 +63,30 @@ void Section::resized()
         powerButton->setBounds (getWidth() - 26, 5, 18, 18);
 }
 
+juce::RectangleList<int> Section::getOpaqueArea() const
+{
+    // drawPanel fills the panel, inset 1 px, with opaque colours inside its rounded corners.
+    return roundedInterior (getBounds().reduced (1), cornerRadius);
+}
+
+CachedLayer Section::makeLook (bool enabled)
+{
+    return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g, enabled); },
+                        CachedLayer::Coverage::full,
+                        "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit"));
+}
+
 void Section::paint (juce::Graphics& g)
 {
+    for (const auto& area : coveredArea)
+        g.excludeClipRegion (area);
+
+    (powerButton == nullptr || powerButton->getToggleState() ? lit : unlit).paint (g, getLocalBounds());
+}
+
+void Section::paintLook (juce::Graphics& g, bool enabled) const
+{
     const int width = getWidth(), height = getHeight();
-    const bool enabled = powerButton == nullptr || powerButton->getToggleState();
     const juce::Rectangle<float> b { 1.0f, 1.0f, (float) std::max (width - 2, 0), (float) std::max (height - 2, 0) };
     const auto black = juce::Colours::black;
     const auto white = juce::Colours::white;

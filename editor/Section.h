@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CachedLayer.h"
 #include "PowerButton.h"
 
 #include "processor/ParameterTable.h"
@@ -30,6 +31,13 @@ public:
     /** The local bounds below the 28 px title strip, inset 8 px at the sides and 4 px at top and bottom. */
     juce::Rectangle<int> getContentArea() const;
 
+    /** What the panel covers with opaque paint, in the parent's coordinates: the parent need not paint there. */
+    juce::RectangleList<int> getOpaqueArea() const;
+
+    /** What a child display covers with opaque paint, in local coordinates: the section's look is not
+        blitted there when the display repaints. */
+    juce::RectangleList<int> coveredArea;
+
     std::unique_ptr<PowerButton> powerButton;
 
     /** Called when the switch flips, from a click or from the parameter changing elsewhere. */
@@ -41,9 +49,17 @@ public:
 private:
     void updateDimming();
 
+    std::vector<juce::Component*> dimmedWhenOff;
+
+    void paintLook (juce::Graphics&, bool enabled) const;
+    CachedLayer makeLook (bool enabled);
+
     juce::String title;
     juce::Colour accent;
-    std::vector<juce::Component*> dimmedWhenOff;
+
+    // Gradients and grain over the whole section, repainted whenever a display inside repaints: drawn
+    // once per size, scale and switch state in the process, then blitted.
+    CachedLayer lit = makeLook (true), unlit = makeLook (false);
     // Declared after the button it binds, so it detaches first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 

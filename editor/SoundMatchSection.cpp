@@ -1,4 +1,5 @@
 #include "SoundMatchSection.h"
+#include "Drawing.h"
 
 #include "ParameterAttachment.h"
 #include "processor/EditorLink.h"
@@ -87,6 +88,9 @@ void SoundMatchSection::resized()
     matchRow.removeFromRight (6);
     matchLabel.setBounds (matchRow.removeFromLeft (88));
     matchSlider.setBounds (matchRow);
+
+    // The display repainting inside covers the section's look there with its screen.
+    coveredArea = roundedInterior (matchDisplay.getBounds(), displayCornerRadius);
 }
 
 void SoundMatchSection::tick()

@@ -5,6 +5,7 @@
 #include "processor/ParameterTable.h"
 
 #include <cmath>
+#include <tuple>
 
 namespace tamberlo
 {
@@ -16,16 +17,19 @@ VelocityCurveDisplay::VelocityCurveDisplay (juce::AudioProcessorValueTreeState& 
       velMax (state.getRawParameterValue (keyOf (ParamId::velMax))),
       velCurve (state.getRawParameterValue (keyOf (ParamId::velCurve))),
       threshold (state.getRawParameterValue (keyOf (ParamId::threshold))),
-      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, 4.0f); })
+      screen ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawScreen (g, area, displayCornerRadius); },
+              CachedLayer::Coverage::sparse, "display screen")
 {
 }
 
 void VelocityCurveDisplay::showHit (float levelDb, int velocity)
 {
+    // The old marker and the new one: the curve and the grid did not move.
+    repaintMarker();
     lastLevelDb = levelDb;
     lastVelocity = velocity;
     age = 0;
-    repaint();
+    repaintMarker();
 }
 
 std::array<float, 6> VelocityCurveDisplay::currentSettings() const noexcept
@@ -40,11 +44,29 @@ void VelocityCurveDisplay::tick()
         ++age;
 
     const auto settings = currentSettings();
-    if (getMarkerAlpha() != alpha || settings != shownSettings)
+    if (settings != shownSettings)
     {
         shownSettings = settings;
         repaint();
     }
+    else if (getMarkerAlpha() != alpha)
+    {
+        repaintMarker(); // a fade changes nothing else
+    }
+}
+
+juce::Point<float> VelocityCurveDisplay::markerCentre() const noexcept
+{
+    const auto pw = std::max ((float) getWidth() - 12.0f, 0.0f);
+    const auto ph = std::max ((float) getHeight() - 12.0f, 0.0f);
+    const auto bottom = ph + 6.0f;
+    return { 6.0f + pw * (juce::jlimit (-60.0f, 0.0f, lastLevelDb) + 60.0f) / 60.0f,
+             bottom + (6.0f - bottom) * (float) lastVelocity / 127.0f };
+}
+
+void VelocityCurveDisplay::repaintMarker()
+{
+    repaint (circleArea (markerCentre(), markerRadius).getSmallestIntegerContainer().expanded (1));
 }
 
 juce::uint8 VelocityCurveDisplay::getMarkerAlpha() const noexcept
@@ -114,17 +136,20 @@ void VelocityCurveDisplay::paint (juce::Graphics& g)
     if (const auto alpha = getMarkerAlpha(); alpha > 0)
     {
         const auto colour = velocityColour (lastVelocity);
-        const juce::Point<float> centre (xOf (lastLevelDb), bottom + (6.0f - bottom) * (float) lastVelocity / 127.0f);
+        const auto centre = markerCentre();
         g.setColour (colour.withAlpha ((juce::uint8) std::min (juce::roundToInt (alpha * 0.35f), 255)));
-        g.fillEllipse (circleArea (centre, 7.0f));
+        g.fillEllipse (circleArea (centre, markerRadius));
         g.setColour (colour.withAlpha (alpha));
         g.fillEllipse (circleArea (centre, 3.5f));
     }
 
+    // Laying text out costs more than anything else here: skipped when a marker's repaint misses it.
     g.setColour (Palette::textDim);
     g.setFont (juce::FontOptions (9.0f));
-    g.drawText ("IN dB", juce::Rectangle<float> (6.0f, ph - 5.0f, pw, 11.0f), juce::Justification::centredRight, true);
-    g.drawText ("VEL", juce::Rectangle<float> (6.0f, 6.0f, pw, 11.0f), juce::Justification::centredLeft, true);
+    for (const auto& [text, area, justification] : { std::tuple { "IN dB", juce::Rectangle<float> (6.0f, ph - 5.0f, pw, 11.0f), juce::Justification::centredRight },
+                                                     std::tuple { "VEL", juce::Rectangle<float> (6.0f, 6.0f, pw, 11.0f), juce::Justification::centredLeft } })
+        if (g.clipRegionIntersects (area.getSmallestIntegerContainer()))
+            g.drawText (text, area, justification, true);
 }
 
 } // namespace tamberlo

@@ -45,6 +45,10 @@ private:
     float lastLevelDb = -100.0f;
     int lastVelocity = 0;
     int age = 1000;
+    static constexpr float markerRadius = 7.0f; // the glow's; the dot is half as wide
+
+    juce::Point<float> markerCentre() const noexcept;
+    void repaintMarker();
     std::array<float, 6> shownSettings {};
     CachedLayer screen; // repainted every tick; the glass only changes with the size
 

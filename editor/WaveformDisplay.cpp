@@ -19,7 +19,37 @@ namespace
     constexpr float markerReachLeft = 14.0f, markerReachRight = 40.0f, labelReach = 26.0f;
     // Markers within this distance of the plot are drawn; further out they vanish.
     constexpr float markerMargin = 20.0f;
-    constexpr int maxGrowingPasses = 4;
+    // Device columns drawn beyond a band, where a cut edge's antialiasing differs.
+    constexpr int cutMargin = 2;
+
+    bool marksVelocity (HitOutcome outcome)
+    {
+        return outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || outcome == HitOutcome::testNote;
+    }
+
+    juce::Colour markerColour (const HitEvent& hit)
+    {
+        switch (hit.outcome)
+        {
+            case HitOutcome::learnedTarget:
+            case HitOutcome::learnedBleed:  return Palette::violet;
+            case HitOutcome::triggered:
+            case HitOutcome::testNote:      return velocityColour (hit.velocity);
+            default:                        return Palette::red;
+        }
+    }
+
+    /** Where a velocity marker's bar starts: the velocity's share of the plot's height. */
+    float velocityTop (const HitEvent& hit, juce::Rectangle<float> plot)
+    {
+        return plot.getBottom() - (float) hit.velocity / 127.0f * plot.getHeight();
+    }
+
+    /** A velocity marker's badge, about x = 0: over the bar, but inside the plot. */
+    juce::Rectangle<float> badgeArea (const HitEvent& hit, juce::Rectangle<float> plot)
+    {
+        return { -13.0f, std::max (velocityTop (hit, plot) - 9.0f, plot.getY() + 8.0f) - 7.5f, 26.0f, 15.0f };
+    }
 
     juce::Font plainFont (float height) { return juce::Font (juce::FontOptions (height)); }
     juce::Font boldPlainFont (float height) { return juce::Font (juce::FontOptions (height, juce::Font::bold)); }
@@ -133,8 +163,8 @@ WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
       thresholdParam (p.parameters.getParameter (keyOf (ParamId::threshold))),
       thresholdValue (p.parameters.getRawParameterValue (keyOf (ParamId::threshold))),
       gateEnableValue (p.parameters.getRawParameterValue (keyOf (ParamId::gateEnable))),
-      overlay (overlayDrawing (*this, false)),
-      frozenOverlay (overlayDrawing (*this, true))
+      overlay (overlayDrawing (*this, false), CachedLayer::Coverage::sparse, "WaveformDisplay overlay"),
+      frozenOverlay (overlayDrawing (*this, true), CachedLayer::Coverage::sparse, "WaveformDisplay frozen overlay")
 {
     setOpaque (true);
 }
@@ -288,30 +318,6 @@ void WaveformDisplay::updatePicture (float scale)
     for (auto i = hits.size() - newHits; i < hits.size(); ++i)
         changed.addRange (hitExtent (axis, hits[i]));
 
-    // A marker or label that straddles the edge of what is drawn again is drawn whole, so that its pixels
-    // always come from one drawing. Growing one band can reach the next marker, hence the repeats; markers
-    // packed closer than their width would grow it over the whole picture, so they stop after a few, and
-    // a marker cut there differs from a whole one by antialiasing only.
-    for (int pass = 0, grown = 1; grown != 0 && pass < maxGrowingPasses; ++pass)
-    {
-        grown = 0;
-        const auto wholeOf = [&] (juce::Range<int> extent)
-        {
-            if (changed.overlapsRange (extent) && ! changed.containsRange (extent))
-            {
-                changed.addRange (extent);
-                grown = 1;
-            }
-        };
-
-        for (const auto& hit : hits)
-            wholeOf (hitExtent (axis, hit));
-        forEachGridTime (axis, [&] (double, double deviceX)
-        {
-            wholeOf ({ (int) std::floor (deviceX - labelReach * scale) - 1, (int) std::ceil (deviceX + labelReach * scale) + 1 });
-        });
-    }
-
     for (int i = 0; i < changed.getNumRanges(); ++i)
         if (const auto range = changed.getRange (i).getIntersectionWith ({ 0, width }); ! range.isEmpty())
             drawColumns (axis, range);
@@ -328,6 +334,7 @@ void WaveformDisplay::drawWholePicture (const TimeAxis& axis, const PictureKey& 
     {
         picture.image = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
         picture.background = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
+        sprites.clear(); // drawn for the plot and the scale
 
         juce::Graphics g (picture.background);
         g.addTransform (juce::AffineTransform::scale (key.scale));
@@ -349,35 +356,71 @@ juce::Range<int> WaveformDisplay::hitExtent (const TimeAxis& axis, const HitEven
     return { (int) std::floor (x - markerReachLeft * axis.scale) - 1, (int) std::ceil (x + markerReachRight * axis.scale) + 1 };
 }
 
+juce::Range<int> WaveformDisplay::reachOfCrossingLabels (const TimeAxis& axis, juce::Range<int> deviceColumns) const
+{
+    auto reach = deviceColumns;
+    forEachGridTime (axis, [&] (double, double deviceX)
+    {
+        const juce::Range<int> extent ((int) std::floor (deviceX - labelReach * axis.scale) - 1,
+                                       (int) std::ceil (deviceX + labelReach * axis.scale) + 1);
+        if (extent.intersects (deviceColumns))
+            reach = reach.getUnionWith (extent);
+    });
+
+    return reach;
+}
+
 void WaveformDisplay::drawColumns (const TimeAxis& axis, juce::Range<int> deviceColumns)
 {
-    juce::Graphics g (picture.image);
-    g.reduceClipRegion (deviceColumns.getStart(), 0, deviceColumns.getLength(), picture.image.getHeight());
-    g.drawImageAt (picture.background, 0, 0);
+    // A shape cut by the clip differs from a whole one by antialiasing at the cut, a trace's edge as well
+    // as a label's glyphs. So a band is drawn into a scratch picture together with a few columns beyond it
+    // and the labels that cross it, whole, and only the band is kept: no kept pixel ever lies at a cut.
+    // The picture's own edges cut everything alike in every drawing. Marker labels are blits, cut exactly.
+    const auto height = picture.image.getHeight();
+    const auto drawn = reachOfCrossingLabels (axis, deviceColumns).expanded (cutMargin)
+                                                                  .getIntersectionWith ({ 0, picture.image.getWidth() });
+    const auto inPlace = drawn == deviceColumns;
 
-    const juce::Range<float> xs ((float) deviceColumns.getStart() / axis.scale, (float) deviceColumns.getEnd() / axis.scale);
+    if (! inPlace && (picture.scratch.getWidth() < drawn.getLength() || picture.scratch.getHeight() != height))
+        picture.scratch = juce::Image (juce::Image::RGB, drawn.getLength(), height, false, juce::SoftwareImageType());
+
     {
-        juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale (axis.scale));
-        drawTimeGrid (g, axis, xs);
+        juce::Graphics g (inPlace ? picture.image : picture.scratch);
+        g.setOrigin ({ inPlace ? 0 : -drawn.getStart(), 0 });
+        g.reduceClipRegion (drawn.getStart(), 0, drawn.getLength(), height);
+        g.drawImageAt (picture.background, 0, 0);
 
-        // The columns whose segments reach the band, a mitred joint included, and only those by the plot.
-        const auto plot = axis.plot;
-        const auto reach = 5.0 * axis.scale;
-        const auto first = std::max (axis.columnAt ((double) deviceColumns.getStart() - reach) - 2,
-                                     axis.columnAt ((double) plot.getX() * axis.scale) - 1);
-        const auto last = std::min (axis.columnAt ((double) deviceColumns.getEnd() + reach) + 2,
-                                    axis.columnAt ((double) plot.getRight() * axis.scale) + 1);
+        const juce::Range<float> xs ((float) deviceColumns.getStart() / axis.scale, (float) deviceColumns.getEnd() / axis.scale);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.addTransform (juce::AffineTransform::scale (axis.scale));
+            drawTimeGrid (g, axis, xs);
 
-        columns.resize ((size_t) std::max ((int64_t) 0, last - first + 1));
-        history.getColumns (first, axis.samplesPerColumn, axis.samplesPerFrame, columns);
+            // The columns whose segments reach what is drawn, a mitred joint included, and only those by the plot.
+            const auto plot = axis.plot;
+            const auto reach = 5.0 * axis.scale;
+            const auto first = std::max (axis.columnAt ((double) drawn.getStart() - reach) - 2,
+                                         axis.columnAt ((double) plot.getX() * axis.scale) - 1);
+            const auto last = std::min (axis.columnAt ((double) drawn.getEnd() + reach) + 2,
+                                        axis.columnAt ((double) plot.getRight() * axis.scale) + 1);
 
-        if (! columns.empty())
-            drawTraces (g, axis, first);
-        drawGateLane (g, axis, first);
+            columns.resize ((size_t) std::max ((int64_t) 0, last - first + 1));
+            history.getColumns (first, axis.samplesPerColumn, axis.samplesPerFrame, columns);
+
+            if (! columns.empty())
+                drawTraces (g, axis, first);
+            drawGateLane (g, axis, first);
+        }
+
+        drawHitMarkers (g, axis, xs);
     }
 
-    drawHitMarkers (g, axis, xs);
+    if (! inPlace)
+    {
+        juce::Graphics g (picture.image);
+        g.drawImageAt (picture.scratch.getClippedImage ({ deviceColumns.getStart() - drawn.getStart(), 0, deviceColumns.getLength(), height }),
+                       deviceColumns.getStart(), 0);
+    }
 }
 
 //==============================================================================
@@ -553,53 +596,88 @@ void WaveformDisplay::drawHitMarkers (juce::Graphics& deviceGraphics, const Time
             continue;
 
         // Drawn about x = 0 and moved by whole device pixels: a marker is the same pixels in every paint.
-        juce::Graphics::ScopedSaveState saved (deviceGraphics);
-        deviceGraphics.addTransform (juce::AffineTransform::scale (axis.scale).translated ((float) pixel, 0.0f));
-        drawHitMarker (deviceGraphics, hit, plot);
+        {
+            juce::Graphics::ScopedSaveState saved (deviceGraphics);
+            deviceGraphics.addTransform (juce::AffineTransform::scale (axis.scale).translated ((float) pixel, 0.0f));
+            drawHitMarkerLines (deviceGraphics, hit, plot);
+        }
+
+        const auto& sprite = markerSprite (hit, axis);
+        deviceGraphics.drawImageAt (sprite.image, (int) pixel + sprite.origin.x, sprite.origin.y);
     }
 }
 
-void WaveformDisplay::drawHitMarker (juce::Graphics& g, const HitEvent& hit, juce::Rectangle<float> plot) const
+void WaveformDisplay::drawHitMarkerLines (juce::Graphics& g, const HitEvent& hit, juce::Rectangle<float> plot) const
 {
     constexpr float x = 0.0f;
-    const auto outcome = hit.outcome;
-    const bool isTest = outcome == HitOutcome::testNote;
 
-    if (outcome == HitOutcome::triggered || outcome == HitOutcome::learnedTarget || isTest)
+    if (marksVelocity (hit.outcome))
     {
-        const auto colour = outcome == HitOutcome::learnedTarget ? Palette::violet : velocityColour (hit.velocity);
-        const auto top = plot.getBottom() - (float) hit.velocity / 127.0f * plot.getHeight();
+        const auto colour = markerColour (hit);
+        const auto top = velocityTop (hit, plot);
 
         g.setColour (colour.withAlpha ((juce::uint8) 0x59));
         g.fillRect (x, plot.getY(), 1.0f, plot.getHeight());
         g.setColour (colour.withAlpha ((juce::uint8) 0xE6));
         g.fillRect (x - 1.0f, top, 2.0f, plot.getBottom() - top);
+        return;
+    }
 
-        const juce::Rectangle<float> badge (x - 13.0f, std::max (top - 9.0f, plot.getY() + 8.0f) - 7.5f, 26.0f, 15.0f);
+    g.setColour (markerColour (hit).withAlpha ((juce::uint8) 0x80));
+    fillDashes (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
+}
+
+void WaveformDisplay::drawHitMarkerLabel (juce::Graphics& g, const HitEvent& hit, juce::Rectangle<float> plot) const
+{
+    constexpr float x = 0.0f;
+    const auto colour = markerColour (hit);
+
+    if (marksVelocity (hit.outcome))
+    {
+        const auto badge = badgeArea (hit, plot);
         g.setColour (colour);
         g.fillRoundedRectangle (badge, 3.0f);
         g.setColour (Palette::background);
         g.setFont (badgeFont);
-        g.drawText (isTest ? juce::String ("T") : juce::String (hit.velocity), badge, juce::Justification::centred, true);
+        g.drawText (hit.outcome == HitOutcome::testNote ? juce::String ("T") : juce::String (hit.velocity), badge,
+                    juce::Justification::centred, true);
         return;
     }
-
-    const auto colour = outcome == HitOutcome::learnedBleed ? Palette::violet : Palette::red;
-
-    g.setColour (colour.withAlpha ((juce::uint8) 0x80));
-    fillDashes (g, { x, plot.getY() + 14.0f, x, plot.getBottom() }, 3.0f, 3.0f, 1.0f);
 
     g.setColour (colour);
     g.drawLine (x - 4.0f, plot.getY() + 4.0f, x + 4.0f, plot.getY() + 12.0f, 1.8f);
     g.drawLine (x - 4.0f, plot.getY() + 12.0f, x + 4.0f, plot.getY() + 4.0f, 1.8f);
 
-    if (outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
+    if (hit.outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f)
     {
         g.setFont (matchFont);
         g.drawText (juce::String (juce::roundToInt (hit.targetMatch)) + "%",
                     juce::Rectangle<float> (x + 5.0f, (float) ((int) (plot.getY() + 8.0f) - 6), 34.0f, 12.0f),
                     juce::Justification::centredLeft, true);
     }
+}
+
+const WaveformDisplay::Sprite& WaveformDisplay::markerSprite (const HitEvent& hit, const TimeAxis& axis) const
+{
+    // Everything a label's look depends on besides the plot and the scale, which clear the cache.
+    const auto value = marksVelocity (hit.outcome) ? (int) hit.velocity
+                     : hit.outcome == HitOutcome::rejectedMatch && hit.targetMatch >= 0.0f ? juce::roundToInt (hit.targetMatch) : -1;
+    auto& sprite = sprites[((int) hit.outcome << 16) + (value & 0xFFFF)];
+    if (sprite.image.isValid())
+        return sprite;
+
+    const auto plot = axis.plot;
+    const auto logical = marksVelocity (hit.outcome)
+                       ? badgeArea (hit, plot)
+                       : juce::Rectangle<float> (-6.0f, plot.getY() + 1.0f, markerReachRight + 6.0f, 14.0f);
+    const auto area = logical.transformedBy (juce::AffineTransform::scale (axis.scale)).getSmallestIntegerContainer().expanded (1);
+
+    sprite.origin = area.getPosition();
+    sprite.image = juce::Image (juce::Image::ARGB, area.getWidth(), area.getHeight(), true, juce::SoftwareImageType());
+    juce::Graphics g (sprite.image);
+    g.addTransform (juce::AffineTransform::scale (axis.scale).translated (-area.toFloat().getPosition()));
+    drawHitMarkerLabel (g, hit, plot);
+    return sprite;
 }
 
 void WaveformDisplay::paintThreshold (juce::Graphics& g) const

@@ -6,6 +6,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <functional>
+#include <map>
 #include <vector>
 
 namespace tamberlo
@@ -95,6 +96,7 @@ private:
     struct Picture
     {
         juce::Image image, background; // the screen with its level grid stays put under what scrolls
+        juce::Image scratch;           // a band and the shapes crossing its edges, drawn whole
         PictureKey key;
         int64_t step = 0, lastFrameIndex = -1;
         uint64_t hitsAdded = 0;
@@ -120,6 +122,8 @@ private:
     void drawWholePicture (const TimeAxis&, const PictureKey&);
     /** Draws everything that scrolls inside a band of device columns, over the background. */
     void drawColumns (const TimeAxis&, juce::Range<int> deviceColumns);
+    /** The band widened to the whole of every grid label that crosses it. */
+    juce::Range<int> reachOfCrossingLabels (const TimeAxis&, juce::Range<int> deviceColumns) const;
     juce::Range<int> hitExtent (const TimeAxis&, const HitEvent&) const;
 
     /** Calls visit (seconds, device x on the pixel grid) for every grid time on screen. */
@@ -130,8 +134,20 @@ private:
     void drawTraces (juce::Graphics&, const TimeAxis&, int64_t firstColumn) const;
     void drawGateLane (juce::Graphics&, const TimeAxis&, int64_t firstColumn) const;
     void drawHitMarkers (juce::Graphics& deviceGraphics, const TimeAxis&, juce::Range<float> xs) const;
-    /** The one place a marker's look is decided: the marker of a hit at x = 0. */
-    void drawHitMarker (juce::Graphics&, const HitEvent&, juce::Rectangle<float> plot) const;
+    /** The one place a marker's look is decided, for a hit at x = 0: its lines, drawn in place, and its
+        label (badge, cross, match), drawn once into a sprite. */
+    void drawHitMarkerLines (juce::Graphics&, const HitEvent&, juce::Rectangle<float> plot) const;
+    void drawHitMarkerLabel (juce::Graphics&, const HitEvent&, juce::Rectangle<float> plot) const;
+
+    /** A marker's label at the device resolution and where it lies from the marker's device pixel. A
+        curve or a glyph moved by a fraction-free offset can still land on other subpixels; a blit cannot,
+        so the labels look the same wherever the picture draws them, and cost a blit. */
+    struct Sprite
+    {
+        juce::Image image;
+        juce::Point<int> origin;
+    };
+    const Sprite& markerSprite (const HitEvent&, const TimeAxis&) const;
     void paintThreshold (juce::Graphics&) const;
     void paintLevelGrid (juce::Graphics&, juce::Rectangle<float> plot) const;
 
@@ -144,6 +160,7 @@ private:
     Picture picture;
     Shown shown;
     mutable std::vector<WaveformHistory::Column> columns; // scratch of the columns being drawn
+    mutable std::map<int, Sprite> sprites;                // by outcome and value; drawn for the picture's key
 
     // Drawn over the picture on every paint: legend, border and glass, and the same with the freeze label.
     CachedLayer overlay, frozenOverlay;

@@ -1,5 +1,6 @@
 #include "tests/support/DisplayStream.h"
 
+#include "editor/CachedLayer.h"
 #include "editor/TamberloEditor.h"
 #include "processor/TamberloProcessor.h"
 
@@ -9,11 +10,13 @@ namespace
 {
 using namespace tamberlo;
 
-/** One timer tick of an open editor under load: the queues hold a second of backlog (750 display frames at
-    48 kHz) and 16 hits; the tick drains them and then every display that repaints each tick is painted at
-    the window's scale (argument: 1 for 1280 x 640, 2 for 2560 x 1280), the way the window's repaint would.
+/** The tick after the message thread stalled for a second (the host busy with its own window): the queues
+    hold a second of backlog (750 display frames at 48 kHz) and 16 hits; the tick drains them and then every
+    display that can repaint is painted whole at the window's scale (argument: 1 for 1280 x 640, 2 for
+    2560 x 1280). Each iteration is such a tick, so this is the cost of one stall, not of a tick in steady
+    play: a real tick brings 16 ms of frames (see refreshTickWithBusyQueues).
     JUCE's GUI set-up is the program's main (see DisplayPaintBench.cpp). */
-void refreshTickWithBusyQueues (benchmark::State& state)
+void refreshTickAfterAStall (benchmark::State& state)
 {
     const auto scale = (float) state.range (0);
 
@@ -63,7 +66,7 @@ void refreshTickWithBusyQueues (benchmark::State& state)
     }
     benchmark::DoNotOptimize (images.front().getPixelAt (0, 0));
 }
-BENCHMARK (refreshTickWithBusyQueues)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (refreshTickAfterAStall)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 /** Collects what the editor's components ask to repaint, in the editor's coordinates, as a window would;
     a window then paints only that region. */
@@ -121,6 +124,16 @@ struct OpenEditor
         }
     }
 
+    /** Queues a hit of the stream's, timed late among the frames queued, as the engine finalises hits. */
+    void queueHit()
+    {
+        auto hit = stream.hits[nextHit++ % stream.hits.size()];
+        hit.time = frameIndex * 64 - 479;
+        processor.listener.onHitEvent (hit);
+    }
+
+    size_t nextHit = 0;
+
     /** One timer tick: the refresh, then the window's paint of what it invalidated. */
     void tick()
     {
@@ -168,8 +181,43 @@ void refreshTickWhilePlaying (benchmark::State& state)
 }
 BENCHMARK (refreshTickWhilePlaying)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
-/** The first paint of a newly opened editor, the whole window at a scale; building it is not timed. */
-void firstPaintOfNewEditor (benchmark::State& state)
+/** A tick in busy steady play: 16 ms of frames (12, at any sample rate) and a hit in every other tick,
+    31 a second: sixteenths at 200 bpm with as many bleed hits rejected, twice the hits a second the
+    stall benchmark brings. A real tick cannot bring more frames for as long as the transport runs: the
+    engine makes 16 ms of them per 16 ms. Painted as the window paints it, only what the components
+    invalidated, parents included, after 10 s of such play fill the view. The figure is the mean of a
+    tick with a hit and one without. */
+void refreshTickWithBusyQueues (benchmark::State& state)
+{
+    OpenEditor open ((float) state.range (0));
+    auto busyTick = [&open, n = 0] () mutable
+    {
+        open.play (12);
+        if (n++ % 2 == 0)
+            open.queueHit();
+    };
+
+    for (int i = 0; i < 625; ++i)
+    {
+        busyTick();
+        open.tick();
+    }
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        busyTick();
+        state.ResumeTiming();
+        open.tick();
+    }
+    benchmark::DoNotOptimize (open.window.getPixelAt (0, 0));
+}
+BENCHMARK (refreshTickWithBusyQueues)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+
+/** The first paint of a newly opened editor, the whole window at a scale (argument: 1 or 2); building it is
+    not timed. A new window blits the panels' metal that an earlier window of the process drew; with
+    coldCaches, every iteration paints as the first window of the process does. */
+void paintNewEditors (benchmark::State& state, bool coldCaches)
 {
     const auto scale = (float) state.range (0);
     TamberloProcessor processor;
@@ -179,6 +227,8 @@ void firstPaintOfNewEditor (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
+        if (coldCaches)
+            CachedLayer::releaseSharedImages();
         auto editor = std::make_unique<TamberloEditor> (processor);
         editor->setSize (window.getWidth(), window.getHeight());
         state.ResumeTiming();
@@ -192,6 +242,10 @@ void firstPaintOfNewEditor (benchmark::State& state)
     }
     benchmark::DoNotOptimize (window.getPixelAt (0, 0));
 }
+
+void firstPaintOfNewEditor (benchmark::State& state) { paintNewEditors (state, false); }
+void firstPaintOfFirstEditor (benchmark::State& state) { paintNewEditors (state, true); }
 BENCHMARK (firstPaintOfNewEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
+BENCHMARK (firstPaintOfFirstEditor)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond);
 
 } // namespace

@@ -256,5 +256,77 @@ TEST_F (MainPanelRefresh, aTickRepaintsOnlyTheDisplaysWhoseContentChanged)
     EXPECT_EQ (repainted(), (std::vector<juce::String> { "waveform", "meters" }));
 }
 
+
+/** Collects what a component asks to repaint, as its window would, to paint only that. */
+struct DirtyRegion : juce::CachedComponentImage
+{
+    juce::RectangleList<int> area;
+
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { area.add ({ 0, 0, MainPanel::canvasWidth, MainPanel::canvasHeight }); return true; }
+    bool invalidate (const juce::Rectangle<int>& r) override { area.add (r); return true; }
+    void releaseResources() override {}
+};
+
+TEST_F (MainPanelRefresh, aWindowPaintedOnlyWhereThePanelAskedShowsWhatAWholePaintShows)
+{
+    // Hits, learned profiles, a setting, a section switched off and silence, tick by tick: every pixel that
+    // changed must lie in what some component asked to repaint, whichever part of a display moved.
+    const auto stream = test::drumDisplayStream (6.0, 0.13);
+    auto owned = std::make_unique<DirtyRegion>();
+    auto& dirty = *owned;
+    panel.setCachedComponentImage (owned.release());
+    panel.setVisible (true);
+
+    for (float scale : { 1.0f, 2.0f })
+    {
+        juce::Image window (juce::Image::RGB, (int) (MainPanel::canvasWidth * scale), (int) (MainPanel::canvasHeight * scale),
+                            true, juce::SoftwareImageType());
+        const auto paintWindow = [&] (juce::Image& target, const juce::RectangleList<int>* only)
+        {
+            juce::Graphics g (target);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (only != nullptr)
+                g.reduceClipRegion (*only);
+            panel.paintEntireComponent (g, true);
+        };
+        paintWindow (window, nullptr);
+        dirty.area.clear();
+
+        size_t nextHit = 0;
+        for (size_t frame = 0, tick = 0; frame < stream.frames.size(); frame += 12, ++tick)
+        {
+            const auto last = std::min (frame + (tick % 50 < 40 ? 12 : 0), stream.frames.size());
+            for (auto n = frame; n < last; ++n)
+                pushFrame (stream.frames[n]);
+            for (; nextHit < stream.hits.size() && stream.hits[nextHit].time < (int64_t) last * 64; ++nextHit)
+                pushHit (stream.hits[nextHit]);
+
+            if (tick == 100)
+                setParameter ("velCurve", 40.0f);
+            if (tick == 150)
+            {
+                LearnedState learned;
+                learned.target.count = 5;
+                learned.target.sum[3] = 5 * 9.0f;
+                link.restore (learned);
+            }
+            if (tick == 200)
+                setParameter ("gateEnable", 0.0f);
+
+            panel.refresh();
+            if (! dirty.area.isEmpty())
+                paintWindow (window, &dirty.area);
+            dirty.area.clear();
+        }
+
+        juce::Image whole (juce::Image::RGB, window.getWidth(), window.getHeight(), true, juce::SoftwareImageType());
+        paintWindow (whole, nullptr);
+        // A shape that the window's region cuts (several areas asked at once are split into bands) differs
+        // at the cut by antialiasing; a missed repaint leaves whole shapes behind.
+        EXPECT_LE (test::maxChannelDifference (window, whole), 3) << "at " << scale << "x";
+    }
+}
+
 } // namespace
 } // namespace tamberlo

@@ -236,15 +236,21 @@ TEST_F (WaveformDisplayTest, anEmptyDisplayShowsOnlyGridLegendAndThreshold)
 
 TEST (WaveformScrolling, aScrolledPictureIsThePictureOfTheSameMomentDrawnFromScratch)
 {
-    // Hits every 0.11 s reach the display 479 samples after they happened, as the engine finalises them, so
-    // their markers land on columns already drawn and straddle the seam of the next ticks. Most ticks bring
+    // Hits reach the display 479 samples after they happened, as the engine finalises them, so their
+    // markers land on columns already drawn and straddle the seam of the next ticks. Most ticks bring
     // 16 ms of frames; some bring none, a few pixels' worth or a long backlog.
-    const auto stream = test::drumDisplayStream (12.0, 0.11);
     const size_t tickFrames[] = { 12, 12, 0, 12, 5, 12, 1, 12, 300, 12, 12, 2 };
     constexpr int64_t hitDelay = 479;
 
+    // A hit every 17 ms overlaps each marker with its neighbours', so a band drawn again always cuts through
+    // some. The detection trace's stroke, moved by an odd number of device pixels, lands on other subpixels
+    // and may differ by a level more there.
+    const struct { double hitInterval; int tolerance; } cases[] = { { 0.11, 2 }, { 0.017, 3 } };
+
+    for (const auto& c : cases)
     for (float scale : { 1.0f, 2.0f, 0.78125f })
     {
+        const auto stream = test::drumDisplayStream (12.0, c.hitInterval);
         TamberloProcessor processor;
         WaveformDisplay scrolled { processor };
         scrolled.setSize (868, 318);
@@ -277,9 +283,9 @@ TEST (WaveformScrolling, aScrolledPictureIsThePictureOfTheSameMomentDrawnFromScr
         const auto picture = test::renderComponent (scrolled, scale);
         const auto expected = test::renderComponent (fresh, scale);
         const auto difference = test::maxChannelDifference (picture, expected);
-        EXPECT_LE (difference, 2) << "at " << scale << "x";
+        EXPECT_LE (difference, c.tolerance) << "at " << scale << "x, a hit every " << c.hitInterval << " s";
 
-        if (difference > 2)
+        if (difference > c.tolerance)
         {
             test::writePng (picture, "WaveformDisplay-scrolled@" + juce::String (scale));
             test::writePng (expected, "WaveformDisplay-fromScratch@" + juce::String (scale));
