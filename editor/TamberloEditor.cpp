@@ -30,6 +30,9 @@ TamberloEditor::~TamberloEditor()
 
 void TamberloEditor::paint (juce::Graphics& g)
 {
+    // The panel paints every pixel it covers (JUCE cannot tell, as it is scaled); only the seams at its
+    // scaled edges need the background under them.
+    g.excludeClipRegion (mainPanel.getBoundsInParent().reduced (1));
     g.fillAll (Palette::background);
 }
 
