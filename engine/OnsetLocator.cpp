@@ -20,9 +20,10 @@ namespace
     constexpr int maxRefinements = 3;
     constexpr double significantGain = 20.0;
     constexpr double tinyEnergy = 1.0e-30;
-    // The predictors learn from the 4 ms before the search: long enough for a few cycles of a tom's or a
-    // kick's ringing at 50-100 Hz to be told from a new stroke. Order 4 follows a band-limited ringing (two
-    // resonances), order 8 the unfiltered signal's; the small bias keeps them from whitening plain noise.
+    // The predictors learn from the 4 ms before the search. A decaying resonance follows exactly from its
+    // last few samples, so a span shorter than one cycle of a kick's boom still pins it down. Order 4
+    // follows a band-limited ringing (two resonances), order 8 the unfiltered signal's; the small bias keeps
+    // the fit stable on a pure tone or on digital silence.
     constexpr double predictorSeconds = 0.004;
     constexpr int bandOrder = 4, rawOrder = 8;
     constexpr double predictorBias = 1.0e-6;
