@@ -1,10 +1,13 @@
 // Kit mode on a short multitrack take built from real recorded one-shots (Debian's hydrogen-drumkits, which
-// scripts/setup.sh installs): kick, snare and rack tom close mics, each with the whole kit's bleed and room noise.
+// scripts/setup.sh installs): kick, snare and rack tom close mics, each with the other two drums' and a hi-hat's
+// bleed and room noise.
 #include "ToolFixtures.h"
 
 #include "accuracy/EvaluationSet.h"
 #include "accuracy/Scorer.h"
 #include "render/KitDrums.h"
+
+#include <algorithm>
 
 using namespace tamberlo;
 using namespace tamberlo::test;
