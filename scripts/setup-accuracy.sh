@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs the recorded drum kit that `make accuracy` builds its evaluation set from (Debian's
-# hydrogen-drumkits: real multi-velocity acoustic kits). `make test` never needs it.
+# Installs the recorded drum kits that `make accuracy` builds its evaluation set from (Debian's
+# hydrogen-drumkits: real multi-velocity acoustic kits). The tool tests build a short kit take from them
+# too, so scripts/setup.sh runs this as well.
 # Idempotent: when the package is present it only checks and returns.
 set -euo pipefail
 

@@ -63,3 +63,6 @@ fi
 
 [ -f "$juce_cmake/JUCEUtils.cmake" ] && [ -d /usr/share/juce/modules/juce_core ] || {
   echo "setup: JUCE is still missing after installation" >&2; exit 1; }
+
+# The recorded kits: kit mode's tests play a short take built from them.
+bash "$root/scripts/setup-accuracy.sh"

@@ -52,7 +52,7 @@ namespace
     };
 
     /** A stroke rendered once, then placed in every mic at its gain and delay, duller the further away. */
-    void place (std::vector<juce::AudioBuffer<float>>& mics, const Stroke& stroke, juce::Random& random, bool onlyOwnMic)
+    void place (std::vector<juce::AudioBuffer<float>>& mics, const Stroke& stroke, juce::Random& random)
     {
         const int length = (int) (0.6 * SmallKit::sampleRate);
         std::vector<float> sound ((size_t) length);
@@ -63,8 +63,6 @@ namespace
         for (int m = 0; m < (int) mics.size(); ++m)
         {
             const bool own = m == stroke.drum;
-            if (onlyOwnMic && ! own)
-                continue;
             const auto gain = bleedGain[m][stroke.drum];
             const int at = start + (own ? 0 : bleedDelay);
             float dull = 0.0f;
@@ -120,30 +118,13 @@ SmallKit SmallKit::create()
                 take.push_back ({ 2, t, level (0.4f, 0.9f) });
         }
     }
-    kit.together = (juce::int64) std::lround (16.75 * sampleRate);
     take.push_back ({ 0, 16.75, 0.8f });
     take.push_back ({ 1, 16.75, 0.8f });
 
     kit.mics = silentMics (18.0);
-    kit.strokes.resize (numDrums);
     for (const auto& stroke : take)
-    {
-        place (kit.mics, stroke, random, false);
-        if (stroke.drum < numDrums)
-            kit.strokes[(size_t) stroke.drum].push_back ((juce::int64) std::lround (stroke.seconds * sampleRate));
-    }
-    for (auto& strokes : kit.strokes)
-        std::sort (strokes.begin(), strokes.end());
+        place (kit.mics, stroke, random);
     addRoomNoise (kit.mics, random);
-
-    for (int d = 0; d < numDrums; ++d)
-    {
-        auto alone = silentMics (8.0);
-        for (int i = 0; i < 8; ++i)
-            place (alone, { d, 0.5 + 0.9 * i, 0.2f + 0.1f * (float) i }, random, true);
-        addRoomNoise (alone, random);
-        kit.soundchecks.push_back (alone[(size_t) d]);
-    }
     return kit;
 }
 

@@ -8,18 +8,15 @@ namespace tamberlo::test
 {
 
 /** A small synthesized multitrack take: kick, snare and tom close mics, each hearing the other two drums
-    (and a hi-hat that has no mic of its own) as bleed, a little later and duller. It has soft and loud
-    strokes, a kick and a snare landing on the same sample, and a soundcheck per drum to learn from. */
+    (and a hi-hat that has no mic of its own) as bleed, a little later and duller. Cheap material for what
+    does not depend on the sound: the files written, the jobs, the errors. */
 struct SmallKit
 {
     static constexpr double sampleRate = 48000.0;
     static constexpr int numDrums = 3;
     static constexpr const char* names[numDrums] { "kick", "snare", "tom1" };
 
-    std::vector<juce::AudioBuffer<float>> mics;       // one per drum, in `names` order
-    std::vector<juce::AudioBuffer<float>> soundchecks; // each drum alone on its own mic
-    std::vector<std::vector<juce::int64>> strokes;    // first sample of each stroke, per drum
-    juce::int64 together = 0;                          // where a kick and a snare land at once
+    std::vector<juce::AudioBuffer<float>> mics; // one per drum, in `names` order
 
     static SmallKit create();
 };

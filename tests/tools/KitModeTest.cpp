@@ -1,44 +1,10 @@
 #include "KitFixtures.h"
 #include "ToolFixtures.h"
 
-#include "accuracy/Scorer.h"
-#include "render/KitDrums.h"
-
 #include <set>
 
 using namespace tamberlo;
 using namespace tamberlo::test;
-
-namespace
-{
-    /** Note-on samples of one drum in a kit CSV (or, with `drum` empty, of a single-drum CSV). */
-    std::vector<accuracy::DetectedNote> notesIn (const juce::File& csv, const juce::String& drum)
-    {
-        juce::StringArray lines;
-        lines.addLines (csv.loadFileAsString());
-        std::vector<accuracy::DetectedNote> notes;
-        for (int i = 1; i < lines.size(); ++i)
-        {
-            juce::StringArray cells;
-            cells.addTokens (lines[i], ",", "");
-            if (drum.isNotEmpty() && cells[0] != drum)
-                continue;
-            if (drum.isNotEmpty())
-                cells.remove (0);
-            if (cells[2] == "TRIGGERED")
-                notes.push_back ({ cells[0].getLargeIntValue(), cells[3].getIntValue() });
-        }
-        return notes;
-    }
-
-    double f1Within2Ms (const std::vector<juce::int64>& strokes, const std::vector<accuracy::DetectedNote>& notes)
-    {
-        std::vector<accuracy::TruthStroke> truth;
-        for (const auto sample : strokes)
-            truth.push_back ({ sample, 100 });
-        return accuracy::scoreCase (truth, notes, SmallKit::sampleRate).within[1].f1();
-    }
-}
 
 class KitMode : public ToolTest
 {
@@ -47,97 +13,25 @@ protected:
     {
         ToolTest::SetUp();
         for (int d = 0; d < SmallKit::numDrums; ++d)
-        {
             writeAudio (juce::String (SmallKit::names[d]) + ".wav", kit.mics[(size_t) d], SmallKit::sampleRate);
-            writeAudio (juce::String (SmallKit::names[d]) + "-learn.wav", kit.soundchecks[(size_t) d], SmallKit::sampleRate);
-        }
     }
 
-    juce::StringArray kitArgs (bool withLearnFiles) const
+    juce::StringArray kitArgs() const
     {
         juce::StringArray args;
         for (const auto* name : SmallKit::names)
-        {
             args.addArray ({ "--kit", juce::String (name) + "=" + name + ".wav" });
-            if (withLearnFiles)
-                args.addArray ({ "--kit-learn", juce::String (name) + "=" + name + "-learn.wav" });
-        }
         return args;
-    }
-
-    /** The drum through single-drum mode with its kit program and mode, learned from its soundcheck, and
-        each other stem (or none) as its sidechain: the best F1 of those runs. */
-    double bestAlone (int drum)
-    {
-        const auto* entry = findKitDrum (SmallKit::names[drum]);
-        double best = 0.0;
-        for (int sidechain = -1; sidechain < SmallKit::numDrums; ++sidechain)
-        {
-            if (sidechain == drum)
-                continue;
-            juce::StringArray args { juce::String (entry->name) + ".wav", "--program", entry->program,
-                                     "--set", "detectMode=" + juce::String ((int) entry->detectMode),
-                                     "--learn-target", juce::String (entry->name) + "-learn.wav", "--auto-fit",
-                                     "--set", "matchEnable=1", "--hits", "alone.csv", "--quiet" };
-            if (sidechain >= 0)
-                args.addArray ({ "--sidechain", juce::String (SmallKit::names[sidechain]) + ".wav", "--set", "scEnable=1" });
-            const auto run = runTool (args);
-            EXPECT_EQ (run.status, 0) << run.err;
-            best = std::max (best, f1Within2Ms (kit.strokes[(size_t) drum], notesIn (file ("alone.csv"), {})));
-        }
-        return best;
     }
 
     const SmallKit kit = SmallKit::create();
 };
 
-TEST_F (KitMode, everyDrumScoresAtLeastAsWellAsAloneWithItsBestSidechainWithAndWithoutLearnFiles)
-{
-    std::array<double, SmallKit::numDrums> alone {};
-    for (int d = 0; d < SmallKit::numDrums; ++d)
-        alone[(size_t) d] = bestAlone (d);
-
-    for (const bool withLearnFiles : { true, false })
-    {
-        auto args = kitArgs (withLearnFiles);
-        args.addArray ({ "--hits", "kit.csv", "--json" });
-        const auto run = runTool (args);
-        ASSERT_EQ (run.status, 0) << run.err;
-
-        for (int d = 0; d < SmallKit::numDrums; ++d)
-        {
-            const auto* name = SmallKit::names[d];
-            const auto score = f1Within2Ms (kit.strokes[(size_t) d], notesIn (file ("kit.csv"), name));
-            EXPECT_GE (score, alone[(size_t) d]) << name << (withLearnFiles ? " with learn files" : " self-learned");
-            EXPECT_GT (score, 0.9) << name;
-
-            const auto summary = run.json()["drums"][d];
-            EXPECT_EQ (summary["drum"].toString(), name);
-            EXPECT_GT ((int) summary["learned_target"], 3) << name;
-            EXPECT_EQ (summary["target_learned_from"].toString() == "the take", ! withLearnFiles) << name;
-        }
-    }
-}
-
-TEST_F (KitMode, aKickAndASnareOnTheSameSampleBothPlay)
-{
-    auto args = kitArgs (false);
-    args.addArray ({ "--hits", "kit.csv", "--quiet" });
-    ASSERT_EQ (runTool (args).status, 0);
-
-    for (const auto* name : { "kick", "snare" })
-    {
-        const auto notes = notesIn (file ("kit.csv"), name);
-        EXPECT_TRUE (std::any_of (notes.begin(), notes.end(), [&] (const auto& note)
-                                  { return std::abs (note.sample - kit.together) <= 96; })) << name;
-    }
-}
-
 TEST_F (KitMode, oneMidiTrackPerDrumOnItsNoteAndTheSameFilesWhateverTheJobs)
 {
     for (const auto* jobs : { "1", "4" })
     {
-        auto args = kitArgs (false);
+        auto args = kitArgs();
         args.addArray ({ "--kit-set", "tom1:note=47", "--jobs", jobs, "--midi", juce::String ("kit") + jobs + ".mid",
                          "--hits", juce::String ("kit") + jobs + ".csv", "--quiet" });
         ASSERT_EQ (runTool (args).status, 0);

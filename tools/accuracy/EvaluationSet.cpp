@@ -115,45 +115,46 @@ namespace
         writeAudioFile (file, juce::AudioBuffer<float> (&data, 1, (int) samples.size()), sampleRate);
     }
 
-    void writeTruth (const juce::File& file, const std::vector<Stroke>& strokes, const Recording& recording, Drum wanted,
-                     double sampleRate)
+    /** The wanted drum's strokes as the scorer sees them; `hidden` holds one entry per wanted stroke. */
+    std::vector<TruthStroke> truthOf (const std::vector<Stroke>& strokes, const std::vector<int>& hidden, Drum wanted,
+                                      double sampleRate)
     {
-        juce::String truth ("sample,velocity,kind,hidden_samples\n");
-        size_t index = 0;
+        std::vector<TruthStroke> truth;
         for (const auto& stroke : strokes)
             if (stroke.drum == wanted)
-                truth << juce::String (sampleAt (stroke.seconds, sampleRate)) << "," << stroke.velocity << ","
-                      << kindName (stroke.kind) << "," << recording.hidden[index++] << "\n";
-        if (! file.replaceWithText (truth, false, false, "\n"))
+                truth.push_back ({ sampleAt (stroke.seconds, sampleRate), stroke.velocity, stroke.kind, hidden[truth.size()] });
+        return truth;
+    }
+
+    void writeTruth (const juce::File& file, const std::vector<TruthStroke>& truth)
+    {
+        juce::String text ("sample,velocity,kind,hidden_samples\n");
+        for (const auto& stroke : truth)
+            text << juce::String (stroke.sample) << "," << stroke.velocity << "," << kindName (stroke.kind) << ","
+                 << stroke.hiddenSamples << "\n";
+        if (! file.replaceWithText (text, false, false, "\n"))
             throw std::runtime_error ((file.getFullPathName() + ": cannot be written").toStdString());
     }
 
-    /** One take of the rock groove as a multitrack (kick, snare, rack tom and floor tom mics, each with the
-        others' bleed), with each mic's truth and a soundcheck to learn from: material for whole-kit tools. */
+    /** One take of the rock groove as a multitrack (kick, snare, rack tom and floor tom mics), with each mic's
+        truth and a soundcheck to learn from: material for whole-kit tools. */
     void buildKitTake (const DrumKit& kit, const juce::File& takeFolder)
     {
         if (! takeFolder.createDirectory())
             throw std::runtime_error ((takeFolder.getFullPathName() + ": cannot be created").toStdString());
 
-        CaseSpec evaluationCase { "kit-rock", {}, Drum::kick, Groove::rock, 48000.0, 30.0, std::nullopt, {}, false, 31 };
-        Prng performance (evaluationCase.seed);
-        const auto strokes = playGroove (evaluationCase.groove, evaluationCase.seconds, performance);
-
-        for (auto drum : { Drum::kick, Drum::snare, Drum::rackTom, Drum::floorTom })
+        constexpr double seconds = 30.0, sampleRate = 48000.0;
+        constexpr uint64_t seed = 31;
+        Prng performance (seed);
+        const auto strokes = playGroove (Groove::rock, seconds, performance);
+        const auto mics = recordKitTake (kit, strokes, seconds, { Drum::kick, Drum::snare, Drum::rackTom, Drum::floorTom },
+                                         sampleRate, seed, performance);
+        for (const auto& mic : mics)
         {
-            evaluationCase.wanted = drum;
-            Prng mixing (evaluationCase.seed * 7919 + (uint64_t) drum);
-            const auto paths = drawPaths (evaluationCase, mixing);
-            const auto name = juce::String (drumName (drum)).replaceCharacter (' ', '-');
-
-            const auto played = record (evaluationCase, kit, paths, strokes, evaluationCase.seconds, mixing);
-            write (takeFolder.getChildFile (name + ".wav"), played.main, evaluationCase.sampleRate);
-            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), strokes, played, drum, evaluationCase.sampleRate);
-
-            double soundcheckSeconds = 0.0;
-            const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
-            write (takeFolder.getChildFile (name + "-learn.wav"),
-                   record (evaluationCase, kit, paths, learnStrokes, soundcheckSeconds, mixing).main, evaluationCase.sampleRate);
+            const auto name = juce::String (drumName (mic.drum)).replaceCharacter (' ', '-');
+            write (takeFolder.getChildFile (name + ".wav"), mic.samples, sampleRate);
+            writeTruth (takeFolder.getChildFile (name + "-truth.csv"), mic.truth);
+            write (takeFolder.getChildFile (name + "-learn.wav"), mic.soundcheck, sampleRate);
         }
     }
 
@@ -171,7 +172,7 @@ namespace
         if (evaluationCase.sidechainSource)
             write (files.sidechain(), played.sidechain, evaluationCase.sampleRate);
 
-        writeTruth (files.truth(), strokes, played, evaluationCase.wanted, evaluationCase.sampleRate);
+        writeTruth (files.truth(), truthOf (strokes, played.hidden, evaluationCase.wanted, evaluationCase.sampleRate));
 
         double soundcheckSeconds = 0.0;
         const auto learnStrokes = soundcheck (evaluationCase.wanted, performance, soundcheckSeconds);
@@ -188,6 +189,27 @@ namespace
         if (evaluationCase.sidechainSource)
             write (files.bleedOnlySidechain(), bleedRecording.sidechain, evaluationCase.sampleRate);
     }
+}
+
+std::vector<KitTakeMic> recordKitTake (const DrumKit& kit, const std::vector<Stroke>& strokes, double seconds,
+                                       const std::vector<Drum>& mics, double sampleRate, uint64_t seed, Prng& performance)
+{
+    CaseSpec take { "kit-take", {}, Drum::kick, Groove::rock, sampleRate, seconds, std::nullopt, {}, false, seed };
+    std::vector<KitTakeMic> result;
+    for (const auto drum : mics)
+    {
+        take.wanted = drum;
+        Prng mixing (seed * 7919 + (uint64_t) drum);
+        const auto paths = drawPaths (take, mixing);
+        auto played = record (take, kit, paths, strokes, seconds, mixing);
+
+        double soundcheckSeconds = 0.0;
+        const auto learnStrokes = soundcheck (drum, performance, soundcheckSeconds);
+        auto learn = record (take, kit, paths, learnStrokes, soundcheckSeconds, mixing);
+        result.push_back ({ drum, std::move (played.main), std::move (learn.main),
+                            truthOf (strokes, played.hidden, drum, sampleRate) });
+    }
+    return result;
 }
 
 const std::vector<CaseSpec>& evaluationCases()

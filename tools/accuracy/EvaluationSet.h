@@ -39,6 +39,20 @@ struct TruthStroke
     int hiddenSamples = 0; // how long the stroke stays below the room noise's RMS after its first sample
 };
 
+/** One close mic of a multitrack take: its drum, with every other drum of the kit as bleed and the room's noise,
+    the truth of its own drum's strokes, and a soundcheck of its drum alone to learn from. */
+struct KitTakeMic
+{
+    Drum drum = Drum::kick;
+    std::vector<float> samples, soundcheck;
+    std::vector<TruthStroke> truth;
+};
+
+/** Records `strokes` (the whole kit's, `seconds` long) on a close mic for each drum of `mics`, in that order.
+    `seed` draws each mic's bleed paths, level play and noise; `performance` plays the soundchecks. */
+std::vector<KitTakeMic> recordKitTake (const DrumKit& kit, const std::vector<Stroke>& strokes, double seconds,
+                                       const std::vector<Drum>& mics, double sampleRate, uint64_t seed, Prng& performance);
+
 /** The files of one case, in its own folder of the set. */
 struct CaseFiles
 {
