@@ -30,6 +30,8 @@ struct PendingHit
     bool active = false;
     float riseRatio = 1.0f;      // largest ratio of the fast level to the slow one since detection
     Onset onset = Onset::rise;
+    int64_t start = -1;          // Precise repeats: the located first sample once known, else -1
+    int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -56,6 +58,9 @@ public:
         bool dynamicEnabled = false;
         double dynamicReleaseSamples = 1.0;
         int64_t retriggerSamples = 0, minimumSpacing = 0, analysisWait = 0;
+        // Precise: a repeat is ready to be located this long after its detection, before its frame is
+        // complete (negative: it waits for its frame like every other hit).
+        int64_t locateWait = -1;
 
         // Linear levels safely below the static threshold and 3 dB below it (0 when unusable). The
         // effective threshold never undercuts the static one, so below these the outcome of the
@@ -238,7 +243,8 @@ private:
         {
             if (! hit.active)
             {
-                hit = { t, t + timing.analysisWait, 0.0f, 0.0f, true, 1.0f, onset };
+                const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, -1, t };
                 ++numActive;
                 break;
             }

@@ -35,10 +35,15 @@ namespace
     }
 }
 
+int64_t OnsetLocator::contextAfterAt (double sampleRate) noexcept
+{
+    return std::max ((int64_t) 1, (int64_t) std::lround (contextAfterSeconds * sampleRate));
+}
+
 void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
 {
     contextBefore = std::max ((int64_t) 1, (int64_t) std::lround (contextBeforeSeconds * sampleRate));
-    contextAfter = std::max ((int64_t) 1, (int64_t) std::lround (contextAfterSeconds * sampleRate));
+    contextAfter = contextAfterAt (sampleRate);
     refineSpan = (int64_t) std::lround (refineSeconds * sampleRate);
     minimumSegment = std::max ((int64_t) 2, (int64_t) std::lround (minimumSegmentSeconds * sampleRate));
     predictorSpan = std::max ((int64_t) 4 * maxOrder, (int64_t) std::lround (predictorSeconds * sampleRate));
@@ -161,6 +166,13 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
+    // A split on either end of the search means that the raw signal's change does not lie within the band
+    // filter's delay before the band's: a drum's body can build up in the band well after its attack, most
+    // of all under the previous stroke's boom. The search then takes in all of the reach, which leaves
+    // nothing earlier to refine towards; a previous stroke's ringing, whitened by a predictor fitted long
+    // before it, grows slowly and would only pass for a hit creeping in.
+    if (bandDelay > 0 && first > earliest && (split == first || split == inBand))
+        return bestSplit (regionStart, detectTime, earliest, inBand, rawSums, 2);
     return riseBefore (regionStart, split, earliest);
 }
 

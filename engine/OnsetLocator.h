@@ -62,6 +62,8 @@ public:
 
     int64_t getContextBefore() const noexcept { return contextBefore + refineSpan + predictorSpan + maxOrder; }
     int64_t getContextAfter() const noexcept { return contextAfter; }
+    /** The context after the detection that a search at this rate needs, before prepare(). */
+    static int64_t contextAfterAt (double sampleRate) noexcept;
 
 private:
     static constexpr int maxOrder = 8;

@@ -80,14 +80,17 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
 
     // A start placed earlier than this would put its note before the sample in which the hit is decided.
     earliestStartLead = delaySamples - (fftSize - preOnsetSamples) + 1;
-    onsetLocator.prepare (sampleRate, earliestStartLead);
+    // A repeat is located as soon as the search has its context after the detection, and its frame is
+    // taken from its start: its note may then go as far back as the look-ahead reaches from that moment.
+    repeatStartLead = std::max (earliestStartLead, delaySamples - repeatLocateWait());
+    onsetLocator.prepare (sampleRate, repeatStartLead);
 
     const auto delayLength = nextPowerOfTwoAtLeast (delaySamples + 1);
     delayMask = delayLength - 1;
     channelDelays.assign ((size_t) numChannels, std::vector<float> ((size_t) delayLength, 0.0f));
     // The detection ring also serves the onset search, which reaches further back than the look-ahead.
     const auto detectionLength = nextPowerOfTwoAtLeast (std::max ((int64_t) delaySamples + 1,
-                                                                  earliestStartLead + onsetLocator.getContextBefore() + fftSize + 1));
+                                                                  repeatStartLead + onsetLocator.getContextBefore() + fftSize + 1));
     detectionMask = detectionLength - 1;
     detectionDelay.assign ((size_t) detectionLength, 0.0f);
     delayedSamples.assign ((size_t) numChannels, 0.0f);
@@ -126,6 +129,8 @@ TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
     const auto& s = settings;
     BlockValues values;
     values.detection = HitDetector::timingFor (detectionSettings(), sampleRate, fftSize - preOnsetSamples);
+    if (values.detection.precise)
+        values.detection.locateWait = repeatLocateWait();
     values.gate = Gate::timingFor (s.gateAttack, s.gateHold, s.gateRelease, s.gateRange, sampleRate);
     values.compressor = Compressor::settingsFor (s.compEnable, s.compThreshold, s.compRatio, s.compAttack,
                                                 s.compRelease, s.compKnee, s.compMakeup, sampleRate);
@@ -220,7 +225,12 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         detector.trackPeaks (magnitude);
 
         while (auto* hit = detector.nextReady (t))
-            finaliseHit (*hit, listener);
+        {
+            if (hit->onset == Onset::repeat && hit->start < 0 && block.detection.locateWait >= 0)
+                locateRepeat (*hit, t);
+            else
+                finaliseHit (*hit, listener);
+        }
 
         // Look-ahead: everything below works on the signal D samples ago.
         const auto writePos = (size_t) (t & delayMask);
@@ -277,12 +287,28 @@ Fingerprint TriggerEngine::computeFeatures (int64_t detectTime) noexcept
     return analyser.computeFeatures (monoRing.data(), monoMask, detectTime - preOnsetSamples);
 }
 
-int64_t TriggerEngine::hitStart (int64_t detectTime) noexcept
+int64_t TriggerEngine::repeatLocateWait() const noexcept
+{
+    // The detection ring holds the samples before the current one: two more than the search's context.
+    return OnsetLocator::contextAfterAt (sampleRate) + 2;
+}
+
+void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
+{
+    // A repeat on a loud boom rises over it in the detection band only 6-10 ms into the stroke. Its frame
+    // is taken where a stroke's detection lies after its start (the band's delay), as for the learned
+    // hits, and the hit is decided once that frame is complete, so the start may lie further back.
+    hit.start = hitStart (hit.detectTime, repeatStartLead);
+    hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
+    hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
+}
+
+int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead) noexcept
 {
     if (settings.detectMode != DetectMode::precise)
         return detectTime;
     // Starts keep the order of their detections, so the gate's queue of openings stays in time order.
-    const auto earliest = std::max (detectTime - earliestStartLead, lastHitStart + 1);
+    const auto earliest = std::max (detectTime - lead, lastHitStart + 1);
     const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
     lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples());
     return lastHitStart;
@@ -314,7 +340,7 @@ bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
 {
     const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
     // The stroke may have begun up to the band filter's delay before the earliest place its note may go.
-    const auto lookBack = earliestStartLead + std::min (bandDelaySamples(), earliestStartLead);
+    const auto lookBack = repeatStartLead + std::min (bandDelaySamples(), repeatStartLead);
     return onsetLocator.innovationRiseDb (input, detectTime - lookBack, detectTime) >= freshRiseDb;
 }
 
@@ -357,13 +383,14 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float sidechainPeak = hit.sidechainPeak;
     const float riseDb = levelToDb (hit.riseRatio);
     const Onset onset = hit.onset;
+    const int64_t locatedStart = hit.start, frameTime = hit.frameTime;
     detector.release (hit);
 
-    const int64_t start = hitStart (detectTime);
+    const int64_t start = locatedStart >= 0 ? locatedStart : hitStart (detectTime, earliestStartLead);
     const int64_t outputTime = start + delaySamples;
     auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
 
-    const auto features = computeFeatures (detectTime);
+    const auto features = computeFeatures (frameTime);
     event.features = features;
 
     float targetSimilarity = -1.0f, bleedSimilarity = -1.0f;

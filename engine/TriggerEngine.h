@@ -75,7 +75,9 @@ private:
     void serveTestNote (EngineListener& listener) noexcept;
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
-    int64_t hitStart (int64_t detectTime) noexcept;
+    int64_t hitStart (int64_t detectTime, int64_t lead) noexcept;
+    void locateRepeat (PendingHit& hit, int64_t t) noexcept;
+    int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb) const noexcept;
@@ -99,6 +101,7 @@ private:
     BandAnalyser analyser;
     OnsetLocator onsetLocator;
     int64_t earliestStartLead = 0;  // how far before its detection a hit's start may be placed
+    int64_t repeatStartLead = 0;    // the same for a Precise repeat, located before its frame is complete
     int64_t lastHitStart = HitDetector::longAgo;
 
     MidiScheduler midi;

@@ -34,9 +34,10 @@ namespace
         std::vector<int64_t> decided; // the sample in which each hit was decided
     };
 
-    Placement place (const Signal& signal, double rate, DetectMode mode)
+    Placement place (const Signal& signal, double rate, DetectMode mode, float sensitivity = EngineSettings().sensitivity)
     {
         auto rig = kickRig (rate, mode);
+        rig.engine.settings.sensitivity = sensitivity;
         rig.run (signal, 1); // one sample per call: the listener knows the sample of each decision
         const auto latency = rig.engine.delaySamples;
 
@@ -141,4 +142,24 @@ TEST (PreciseTiming, theGateOpensOnTheHitsStart)
     const auto latency = rig.engine.delaySamples;
     const auto firstSound = std::find_if (output.begin(), output.end(), [] (float x) { return std::abs (x) > 0.0f; }) - output.begin();
     EXPECT_NEAR ((double) (firstSound - latency), (double) start, (double) samplesIn (0.0002, rate));
+}
+
+TEST (PreciseTiming, theSecondStrokeOfAFastDoubleOnALoudBoomIsPlacedOnItsStart)
+{
+    // The second stroke rises over the first one's boom in the detection band only several milliseconds
+    // in, further back than a frame taken at the detection would let its note go.
+    const double rate = 48000.0;
+    const int first = 4800, second = first + (int) samplesIn (60.0 / 170.0 / 4.0, rate);
+    auto signal = silence (24000);
+    addRoomNoise (signal, rate);
+    addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.25);
+    addSwellingKick (signal, second, rate, 0.5f, 0.001, 55.0, 0.25);
+
+    const auto precise = place (signal, rate, DetectMode::precise, 60.0f);
+    ASSERT_EQ (precise.notes.size(), 2u);
+    const auto tolerance = (double) samplesIn (0.0005, rate);
+    EXPECT_NEAR ((double) precise.notes[0], (double) first, tolerance);
+    EXPECT_NEAR ((double) precise.notes[1], (double) second, tolerance);
+    for (size_t i = 0; i < precise.notes.size(); ++i)
+        EXPECT_GE (precise.notes[i], precise.decided[i]);
 }
