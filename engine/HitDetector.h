@@ -141,13 +141,15 @@ public:
         return open (t, timing, Onset::rise);
     }
 
-    /** Precise: the rise test of detect(), then two more. A stroke that rises by onsetDb over what the
-        level fell back to since the last detection, half of it within a few milliseconds, is a repeat,
-        even while the slow level still holds the previous hit's tail; inside the retrigger time, a
-        stroke clearly louder than the one it follows is the main stroke of a flam. The held level keeps
-        a ringing drum from passing the first (its level does not dip between cycles), the quick half
+    /** Precise: the rise test of detect(), then two more. A stroke that rises by half of onsetDb over
+        what the level fell back to since the last detection, and by as much within a few milliseconds, is
+        a repeat, even while the slow level still holds the previous hit's tail; inside the retrigger time,
+        a stroke clearly louder than the one it follows is the main stroke of a flam. The held level keeps
+        a ringing drum from passing the first (its level does not dip between cycles), the quick rise
         keeps out two modes of a drum beating (they swell slowly), and ringing never grows louder than
-        its own stroke. */
+        its own stroke. Half the onset suffices because a repeat must also bring what the ringing did not
+        foretell when it is decided; a kick's second stroke under the first one's boom often rises in two
+        steps, neither of them a whole onset. */
     bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
@@ -157,7 +159,7 @@ public:
             Onset onset = Onset::rise;
             if (t - lastTriggerTime >= timing.retriggerSamples)
             {
-                if (strokeDecaying && fastEnvelope >= valley * timing.onsetRatio
+                if (strokeDecaying && fastEnvelope >= valley * timing.halfOnsetRatio
                     && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
                     onset = Onset::repeat;
             }
