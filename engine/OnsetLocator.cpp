@@ -141,7 +141,7 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
     return best;
 }
 
-int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay) noexcept
+int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay, int64_t bodyLag) noexcept
 {
     earliest = std::clamp (earliest, detectTime - maxWindow, detectTime);
     if (bandEnergy.empty() || earliest >= detectTime)
@@ -160,20 +160,22 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const std::vector<double>* bandSums[] { &bandEnergy };
     const auto inBand = bestSplit (regionStart, detectTime, earliest, detectTime, bandSums, 1);
 
-    // Where exactly it starts: within the band filter's delay before that, in the unfiltered signal.
+    // Where exactly it starts: within the band filter's delay before that (and the body's lag the caller
+    // allows), in the unfiltered signal.
     sumEnergy ({ input.raw, input.rawMask, false, &rawPredictor }, regionStart, regionEnd, broadEnergy);
     sumEnergy ({ input.raw, input.rawMask, true, &none }, regionStart, regionEnd, clickEnergy);
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
-    const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0));
+    const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0) - std::max (bodyLag, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
-    // A split on either end of the search means that the raw signal's change does not lie within the band
-    // filter's delay before the band's: a drum's body can build up in the band well after its attack, most
-    // of all under the previous stroke's boom. The search then takes in all of the reach, which leaves
-    // nothing earlier to refine towards; a previous stroke's ringing, whitened by a predictor fitted long
-    // before it, grows slowly and would only pass for a hit creeping in.
+    // A split on either end of the search means that the raw signal's change does not lie within that
+    // window before the band's: a drum's body can build up in the band well after its attack, most
+    // of all under the previous stroke's boom. The search then takes in all of the reach.
     if (bandDelay > 0 && first > earliest && (split == first || split == inBand))
         return bestSplit (regionStart, detectTime, earliest, inBand, rawSums, 2);
-    return riseBefore (regionStart, split, earliest);
+    // A search that reached back over a body's lag leaves nothing to refine towards: a previous stroke's
+    // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
+    // creeping in.
+    return bodyLag > 0 ? split : riseBefore (regionStart, split, earliest);
 }
 
 OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) const noexcept

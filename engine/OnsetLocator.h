@@ -41,8 +41,9 @@ public:
 
     /** The hit's first sample, in [earliest, detectTime]. Both rings must hold the samples from
         earliest - getContextBefore() to detectTime + getContextAfter(). bandDelay is how far the
-        detection filter delays an onset, in samples. */
-    int64_t locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay) noexcept;
+        detection filter delays an onset, in samples; bodyLag how much later still the hit's body may
+        rise in the band than its attack in the unfiltered signal. */
+    int64_t locate (const Input& input, int64_t detectTime, int64_t earliest, int64_t bandDelay, int64_t bodyLag = 0) noexcept;
 
     /** How much the body (the signal itself) and the click (its sample-to-sample differences) rose at
         `start`: their mean energies in the 1 ms after against the 2 ms before, in dB. */

@@ -298,19 +298,19 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
     // A repeat on a loud boom rises over it in the detection band only 6-10 ms into the stroke. Its frame
     // is taken where a stroke's detection lies after its start (the band's delay), as for the learned
     // hits, and the hit is decided once that frame is complete, so the start may lie further back.
-    hit.start = hitStart (hit.detectTime, repeatStartLead);
+    hit.start = hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples());
     hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
     hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
 }
 
-int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead) noexcept
+int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag) noexcept
 {
     if (settings.detectMode != DetectMode::precise)
         return detectTime;
     // Starts keep the order of their detections, so the gate's queue of openings stays in time order.
     const auto earliest = std::max (detectTime - lead, lastHitStart + 1);
     const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
-    lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples());
+    lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples(), bodyLag);
     return lastHitStart;
 }
 
@@ -342,6 +342,16 @@ bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
     // The stroke may have begun up to the band filter's delay before the earliest place its note may go.
     const auto lookBack = repeatStartLead + std::min (bandDelaySamples(), repeatStartLead);
     return onsetLocator.innovationRiseDb (input, detectTime - lookBack, detectTime) >= freshRiseDb;
+}
+
+int64_t TriggerEngine::bodyCycleSamples() const noexcept
+{
+    // Under the previous stroke's boom, a stroke's body may take a whole cycle of the detection band's
+    // highest frequency to rise above it; the band filter's delay comes on top.
+    if (! (appliedLpf < 19999.0f))
+        return 0;
+    const double corner = std::clamp ((double) appliedLpf, 10.0, 0.49 * sampleRate);
+    return toSampleCount (sampleRate / corner);
 }
 
 int64_t TriggerEngine::bandDelaySamples() const noexcept

@@ -75,7 +75,8 @@ private:
     void serveTestNote (EngineListener& listener) noexcept;
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
-    int64_t hitStart (int64_t detectTime, int64_t lead) noexcept;
+    int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
+    int64_t bodyCycleSamples() const noexcept;
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
