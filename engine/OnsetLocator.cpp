@@ -53,15 +53,47 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
     innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
+    for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError })
+        scratch->assign ((size_t) predictorSpan + innovationEnergy.size(), 0.0);
 }
 
-OnsetLocator::Predictor OnsetLocator::fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept
+void OnsetLocator::copyToLine (const float* ring, int64_t mask, int64_t from, int64_t to, double* line) noexcept
 {
+    // In at most two straight runs, split where the ring wraps.
+    while (from < to)
+    {
+        const auto run = std::min (to - from, mask + 1 - (from & mask));
+        std::copy (ring + (from & mask), ring + (from & mask) + run, line);
+        line += run;
+        from += run;
+    }
+}
+
+namespace
+{
+    /** The autocorrelation of x[0, n) at lags 0 to order. Each lag's products are summed in time order, as
+        one loop per lag would; the lags only take their steps together, so that their additions overlap. */
+    template <int order>
+    std::array<double, (size_t) order + 1> autocorrelation (const double* x, int64_t n) noexcept
+    {
+        std::array<double, (size_t) order + 1> r {};
+        const auto warmUp = std::min ((int64_t) order, n);
+        for (int64_t i = 0; i < warmUp; ++i)
+            for (int k = 0; k <= i; ++k)
+                r[(size_t) k] += x[i] * x[i - k];
+        for (int64_t i = warmUp; i < n; ++i)
+            for (int k = 0; k <= order; ++k)
+                r[(size_t) k] += x[i] * x[i - k];
+        return r;
+    }
+}
+
+template <int order>
+OnsetLocator::Predictor OnsetLocator::fitPredictor (const double* x, int64_t n) noexcept
+{
+    static_assert (order <= maxOrder);
     // Autocorrelation over the span, then Levinson-Durbin.
-    std::array<double, maxOrder + 1> r {};
-    for (int k = 0; k <= order; ++k)
-        for (int64_t t = from + k; t < to; ++t)
-            r[(size_t) k] += (double) ring[t & mask] * (double) ring[(t - k) & mask];
+    const auto r = autocorrelation<order> (x, n);
 
     Predictor predictor;
     double error = r[0] * (1.0 + predictorBias);
@@ -84,24 +116,15 @@ OnsetLocator::Predictor OnsetLocator::fitPredictor (const float* ring, int64_t m
     return predictor;
 }
 
-void OnsetLocator::sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept
+void OnsetLocator::predictionErrors (const double* x, int64_t n, const Predictor& predictor, double* error) noexcept
 {
-    const auto errorAt = [&band] (int64_t t)
+    // One pass per coefficient: every sample's error still adds its terms in the predictor's order.
+    std::copy (x, x + n, error);
+    for (int k = 1; k <= predictor.order; ++k)
     {
-        double e = band.ring[t & band.mask];
-        for (int k = 1; k <= band.predictor->order; ++k)
-            e += band.predictor->a[(size_t) k] * (double) band.ring[(t - k) & band.mask];
-        return e;
-    };
-    double previous = errorAt (regionStart - 1);
-    sums[0] = 0.0;
-    for (int64_t t = regionStart; t < regionEnd; ++t)
-    {
-        const double x = errorAt (t);
-        const double v = band.differences ? x - previous : x;
-        const auto i = (size_t) (t - regionStart);
-        sums[i + 1] = sums[i] + v * v;
-        previous = x;
+        const double a = predictor.a[(size_t) k];
+        for (int64_t i = 0; i < n; ++i)
+            error[i] += a * x[i - k];
     }
 }
 
@@ -150,20 +173,37 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const int64_t regionStart = earliest - contextBefore - refineSpan;
     const int64_t regionEnd = detectTime + 1 + contextAfter;
 
+    // Both signals from the first sample the predictors learn from to the region's end, as plain lines.
     const auto fitFrom = regionStart - predictorSpan;
-    const auto bandPredictor = fitPredictor (input.band, input.bandMask, fitFrom, regionStart, bandOrder);
-    const auto rawPredictor = fitPredictor (input.raw, input.rawMask, fitFrom, regionStart, rawOrder);
-    const Predictor none;
+    const auto length = regionEnd - regionStart;
+    copyToLine (input.band, input.bandMask, fitFrom, regionEnd, bandLine.data());
+    copyToLine (input.raw, input.rawMask, fitFrom, regionEnd, rawLine.data());
+    const double* band = bandLine.data() + predictorSpan;  // the region's first sample
+    const double* raw = rawLine.data() + predictorSpan;
+    predictionErrors (band, length, fitPredictor<bandOrder> (bandLine.data(), predictorSpan), bandError.data());
+    predictionErrors (raw, length, fitPredictor<rawOrder> (rawLine.data(), predictorSpan), rawError.data());
+
+    // The three running sums side by side, so that their additions overlap.
+    double bandSum = 0.0, broadSum = 0.0, clickSum = 0.0;
+    bandEnergy[0] = broadEnergy[0] = clickEnergy[0] = 0.0;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        const auto next = (size_t) i + 1;
+        bandSum += bandError[(size_t) i] * bandError[(size_t) i];
+        bandEnergy[next] = bandSum;
+        broadSum += rawError[(size_t) i] * rawError[(size_t) i];
+        broadEnergy[next] = broadSum;
+        const double click = raw[i] - raw[i - 1];
+        clickSum += click * click;
+        clickEnergy[next] = clickSum;
+    }
 
     // Which rise is the hit's: the change in the detection band.
-    sumEnergy ({ input.band, input.bandMask, false, &bandPredictor }, regionStart, regionEnd, bandEnergy);
     const std::vector<double>* bandSums[] { &bandEnergy };
     const auto inBand = bestSplit (regionStart, detectTime, earliest, detectTime, bandSums, 1);
 
     // Where exactly it starts: within the band filter's delay before that (and the body's lag the caller
     // allows), in the unfiltered signal.
-    sumEnergy ({ input.raw, input.rawMask, false, &rawPredictor }, regionStart, regionEnd, broadEnergy);
-    sumEnergy ({ input.raw, input.rawMask, true, &none }, regionStart, regionEnd, clickEnergy);
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0) - std::max (bodyLag, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
@@ -207,8 +247,17 @@ float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t 
         return 0.0f;
 
     const auto regionStart = from - contextBefore, regionEnd = to + contextAfter / 2;
-    const auto predictor = fitPredictor (input.raw, input.rawMask, regionStart - predictorSpan, regionStart, rawOrder);
-    sumEnergy ({ input.raw, input.rawMask, false, &predictor }, regionStart, regionEnd, innovationEnergy);
+    const auto length = regionEnd - regionStart;
+    copyToLine (input.raw, input.rawMask, regionStart - predictorSpan, regionEnd, rawLine.data());
+    predictionErrors (rawLine.data() + predictorSpan, length, fitPredictor<rawOrder> (rawLine.data(), predictorSpan),
+                      rawError.data());
+    double sum = 0.0;
+    innovationEnergy[0] = 0.0;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        sum += rawError[(size_t) i] * rawError[(size_t) i];
+        innovationEnergy[(size_t) i + 1] = sum;
+    }
 
     const auto mean = [this, regionStart] (int64_t a, int64_t b)
     {

@@ -76,19 +76,16 @@ private:
         int order = 0;
     };
 
-    struct Band
-    {
-        const float* ring;
-        int64_t mask;
-        bool differences;
-        const Predictor* predictor;
-    };
+    /** The predictor that best foretells x[0, n) from its own past within the span. */
+    template <int order>
+    static Predictor fitPredictor (const double* x, int64_t n) noexcept;
 
-    /** The predictor that best foretells the ring's samples in [from, to) from their own past. */
-    static Predictor fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept;
+    /** error[i] is the prediction error of x[i], for i in [0, n); x holds the predictor's order of samples
+        before x[0]. */
+    static void predictionErrors (const double* x, int64_t n, const Predictor& predictor, double* error) noexcept;
 
-    /** Fills the running energy sums of a band's prediction error over [regionStart, regionEnd). */
-    void sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept;
+    /** Copies ring[from, to) into line as doubles. */
+    static void copyToLine (const float* ring, int64_t mask, int64_t from, int64_t to, double* line) noexcept;
 
     /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
@@ -99,6 +96,7 @@ private:
 
     int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2, predictorSpan = 0;
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
+    std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
 };
 
 } // namespace tamberlo
