@@ -212,7 +212,7 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
 
         const float y = detectionFilter.process (mono);
         const float magnitude = std::abs (y);
-        detector.followLevel (magnitude, block.detection);
+        detector.followLevel (magnitude, t, block.detection);
         if (sidechain != nullptr)
             detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
                                       block.detection);
@@ -277,6 +277,8 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         ++sampleCounter;
     }
 
+    if (! block.detection.precise)
+        detector.skipPrecise (n);
     silenceChannels (outputs, nCh, numChannelsInCall, n);
 
     midi.deliver (callStart, n, listener);
