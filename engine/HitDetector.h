@@ -76,33 +76,34 @@ public:
     void reset() noexcept;
 
     /** Fast envelope: instant attack, 10 ms release; slow envelope: 5 ms attack, 50 ms release. */
-    void followLevel (float magnitude, int64_t t, const Timing& timing) noexcept
+    void followLevel (float magnitude, const Timing& timing) noexcept
     {
         fastEnvelope = follow (fastEnvelope, magnitude, timing.fastReleaseCoefficient);
         slowEnvelope += (magnitude - slowEnvelope)
                         * (magnitude > slowEnvelope ? timing.slowAttackCoefficient : timing.slowReleaseCoefficient);
+    }
 
-        if (timing.precise)
+    /** Precise, after followLevel(): the held and the recent level. */
+    void followHeld (float magnitude, int64_t t, const Timing& timing) noexcept
+    {
+        // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
+        // level does not dip between its cycles and then seem to rise again. Between its rises the
+        // held level never grows, so a falling stroke's lowest level is where the held level stood
+        // just before it rose again, or where it stands now.
+        previousHeld = heldLevel;
+        if (magnitude >= heldLevel)
         {
-            // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
-            // level does not dip between its cycles and then seem to rise again. Between its rises the
-            // held level never grows, so a falling stroke's lowest level is where the held level stood
-            // just before it rose again, or where it stands now.
-            previousHeld = heldLevel;
-            if (magnitude >= heldLevel)
-            {
-                if (strokeDecaying)
-                    valley = std::min (valley, heldLevel);
-                heldLevel = magnitude;
-                holdUntil = t + timing.holdSamples;
-            }
-            else if (t > holdUntil)
-                heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
-
-            // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
-            // a slow swell (two modes of a drum beating) does not.
-            recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
+            if (strokeDecaying)
+                valley = std::min (valley, heldLevel);
+            heldLevel = magnitude;
+            holdUntil = t + timing.holdSamples;
         }
+        else if (t > holdUntil)
+            heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
+
+        // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
+        // a slow swell (two modes of a drum beating) does not.
+        recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
     }
 
     void followSidechain (float magnitude, const Timing& timing) noexcept

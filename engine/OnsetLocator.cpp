@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace tamberlo
 {
@@ -33,6 +36,34 @@ namespace
     {
         return n * std::log (std::max (sum / n, floor));
     }
+
+    /** The natural logarithm of a positive normal x, within 1e-9: x = m 2^e with m in [1/sqrt 2, sqrt 2),
+        and log m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, by its series up to s^9 (the rest
+        is below 7.1e-10). */
+    inline double roughLog (double x) noexcept
+    {
+        if (! (x < 1.0e300))
+            return x;  // infinity or NaN, passed on so that no bound is drawn from it
+
+        uint64_t bits;
+        std::memcpy (&bits, &x, sizeof (bits));
+        auto exponent = (double) ((int) (bits >> 52) - 1023);
+        bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+        double m;
+        std::memcpy (&m, &bits, sizeof (m));
+        if (m > 1.4142135623730951)
+        {
+            m *= 0.5;
+            exponent += 1.0;
+        }
+        const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
+        const double series = 1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0 + s2 * (1.0 / 9.0))));
+        return exponent * 0.6931471805599453 + 2.0 * s * series;
+    }
+
+    // How far roughLog may be from the logarithm, with room to spare, and how far the rounding of a cost's
+    // few operations may take it from its true value, relative to the size of its terms.
+    constexpr double roughLogError = 1.0e-8, costRounding = 1.0e-12;
 }
 
 int64_t OnsetLocator::contextAfterAt (double sampleRate) noexcept
@@ -52,6 +83,7 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
+    roughCost.assign (length, 0.0);
     innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
     for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError })
         scratch->assign ((size_t) predictorSpan + innovationEnergy.size(), 0.0);
@@ -129,7 +161,7 @@ void OnsetLocator::predictionErrors (const double* x, int64_t n, const Predictor
 }
 
 int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
-                                 const std::vector<double>* const* sums, int numSumTables) const noexcept
+                                 const std::vector<double>* const* sums, int numSumTables) noexcept
 {
     const auto length = (size_t) (detectTime + 1 + contextAfter - regionStart);
     const auto hitFrom = (size_t) (detectTime - regionStart);
@@ -143,11 +175,38 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
         floors[b] = std::max ((s[length] - s[hitFrom]) / (total - (double) hitFrom) * silenceBelowHit, 1.0e-30);
     }
 
+    // Every candidate's cost within a bound first, with a quick logarithm; then the exact cost only for
+    // the candidates whose bound reaches below the best candidate's upper bound. The exact minimum is
+    // among them, so the first candidate with the least exact cost is the one a search of all would find.
+    const auto numCandidates = (size_t) (last - first + 1);
+    double lowestUpper = std::numeric_limits<double>::infinity();
+    for (size_t c = 0; c < numCandidates; ++c)
+    {
+        const auto split = (size_t) (first - regionStart) + c;
+        const double before = (double) split, after = total - before;
+        double cost = 0.0, size = 0.0;
+        for (int b = 0; b < numSumTables; ++b)
+        {
+            const auto& s = *sums[b];
+            const double costBefore = before * roughLog (std::max (s[split] / before, floors[b]));
+            const double costAfter = after * roughLog (std::max ((s[length] - s[split]) / after, floors[b]));
+            cost += costBefore + costAfter;
+            size += std::abs (costBefore) + std::abs (costAfter);
+        }
+        const double error = roughLogError * total * (double) numSumTables + costRounding * size;
+        roughCost[c] = cost - error;
+        lowestUpper = std::min (lowestUpper, cost + error);
+    }
+
     int64_t best = last;
     double bestCost = 0.0;
-    for (int64_t k = first; k <= last; ++k)
+    bool found = false;
+    for (size_t c = 0; c < numCandidates; ++c)
     {
-        const auto split = (size_t) (k - regionStart);
+        if (roughCost[c] > lowestUpper)  // NaN never passes this test, and so takes the exact path
+            continue;
+
+        const auto split = (size_t) (first - regionStart) + c;
         const double before = (double) split, after = total - before;
         double cost = 0.0;
         for (int b = 0; b < numSumTables; ++b)
@@ -155,10 +214,11 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
             const auto& s = *sums[b];
             cost += segmentCost (s[split], before, floors[b]) + segmentCost (s[length] - s[split], after, floors[b]);
         }
-        if (k == first || cost < bestCost)
+        if (! found || cost < bestCost)
         {
             bestCost = cost;
-            best = k;
+            best = first + (int64_t) c;
+            found = true;
         }
     }
     return best;

@@ -89,7 +89,7 @@ private:
 
     /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
-                       const std::vector<double>* const* sums, int numBands) const noexcept;
+                       const std::vector<double>* const* sums, int numBands) noexcept;
 
     /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
     int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
@@ -97,6 +97,7 @@ private:
     int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2, predictorSpan = 0;
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
     std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
+    std::vector<double> roughCost;                                                // bestSplit's lower bounds, one a candidate
 };
 
 } // namespace tamberlo
