@@ -37,33 +37,29 @@ namespace
         return n * std::log (std::max (sum / n, floor));
     }
 
-    /** The natural logarithm of a positive normal x, within 1e-9: x = m 2^e with m in [1/sqrt 2, sqrt 2),
-        and log m = 2 atanh s with s = (m - 1) / (m + 1), |s| < 0.172, by its series up to s^9 (the rest
-        is below 7.1e-10). */
-    inline double roughLog (double x) noexcept
-    {
-        if (! (x < 1.0e300))
-            return x;  // infinity or NaN, passed on so that no bound is drawn from it
-
-        uint64_t bits;
-        std::memcpy (&bits, &x, sizeof (bits));
-        auto exponent = (double) ((int) (bits >> 52) - 1023);
-        bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
-        double m;
-        std::memcpy (&m, &bits, sizeof (m));
-        if (m > 1.4142135623730951)
-        {
-            m *= 0.5;
-            exponent += 1.0;
-        }
-        const double s = (m - 1.0) / (m + 1.0), s2 = s * s;
-        const double series = 1.0 + s2 * (1.0 / 3.0 + s2 * (1.0 / 5.0 + s2 * (1.0 / 7.0 + s2 * (1.0 / 9.0))));
-        return exponent * 0.6931471805599453 + 2.0 * s * series;
-    }
-
-    // How far roughLog may be from the logarithm, with room to spare, and how far the rounding of a cost's
-    // few operations may take it from its true value, relative to the size of its terms.
+    // How far a rough cost's logarithms may be from the true ones, with room to spare, and how far the
+    // rounding of a cost's few operations may take it from its true value, relative to the size of its terms.
     constexpr double roughLogError = 1.0e-8, costRounding = 1.0e-12;
+    constexpr double smallestSum = 1.0e-300;  // an empty segment's sum taken as this stays under every floor
+}
+
+inline double OnsetLocator::roughLog (double x) const noexcept
+{
+    if (! (x < 1.0e300))
+        return x;  // infinity or NaN, passed on so that no bound is drawn from it
+
+    // x = m 2^e with m in [1, 2); m's top five bits pick a centre c within 1/64 of it, and
+    // log m = log c + log (1 + r), r = m / c - 1, whose series after r^5 adds less than 3e-12.
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (double) ((int) (bits >> 52) - 1023);
+    const auto index = (size_t) ((bits >> 47) & (numCentres - 1));
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m;
+    std::memcpy (&m, &bits, sizeof (m));
+    const double r = m * inverseCentre[index] - 1.0;
+    const double series = r * (1.0 + r * (-0.5 + r * (1.0 / 3.0 + r * (-0.25 + r * 0.2))));
+    return exponent * 0.6931471805599453 + logCentre[index] + series;
 }
 
 int64_t OnsetLocator::contextAfterAt (double sampleRate) noexcept
@@ -84,6 +80,15 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
     roughCost.assign (length, 0.0);
+    logCount.resize (length + 1);
+    for (size_t n = 0; n < logCount.size(); ++n)
+        logCount[n] = std::log ((double) n);
+    for (size_t i = 0; i < numCentres; ++i)
+    {
+        const double centre = 1.0 + ((double) i + 0.5) / (double) numCentres;
+        logCentre[i] = std::log (centre);
+        inverseCentre[i] = 1.0 / centre;
+    }
     innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
     for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError })
         scratch->assign ((size_t) predictorSpan + innovationEnergy.size(), 0.0);
@@ -178,18 +183,25 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
     // Every candidate's cost within a bound first, with a quick logarithm; then the exact cost only for
     // the candidates whose bound reaches below the best candidate's upper bound. The exact minimum is
     // among them, so the first candidate with the least exact cost is the one a search of all would find.
+    // The rough logarithm of a mean is that of the sum less that of the count, and the floor's is the
+    // floor of the logarithms: no division anywhere.
+    double logFloors[2] {};
+    for (int b = 0; b < numSumTables; ++b)
+        logFloors[b] = std::log (floors[b]);
     const auto numCandidates = (size_t) (last - first + 1);
     double lowestUpper = std::numeric_limits<double>::infinity();
     for (size_t c = 0; c < numCandidates; ++c)
     {
         const auto split = (size_t) (first - regionStart) + c;
         const double before = (double) split, after = total - before;
+        const double logBefore = logCount[split], logAfter = logCount[length - split];
         double cost = 0.0, size = 0.0;
         for (int b = 0; b < numSumTables; ++b)
         {
             const auto& s = *sums[b];
-            const double costBefore = before * roughLog (std::max (s[split] / before, floors[b]));
-            const double costAfter = after * roughLog (std::max ((s[length] - s[split]) / after, floors[b]));
+            const double costBefore = before * std::max (roughLog (std::max (s[split], smallestSum)) - logBefore, logFloors[b]);
+            const double costAfter = after * std::max (roughLog (std::max (s[length] - s[split], smallestSum)) - logAfter,
+                                                       logFloors[b]);
             cost += costBefore + costAfter;
             size += std::abs (costBefore) + std::abs (costAfter);
         }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -98,6 +99,12 @@ private:
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
     std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
     std::vector<double> roughCost;                                                // bestSplit's lower bounds, one a candidate
+
+    /** The natural logarithm of a positive normal x to within 1e-11, cheaper than std::log; for bounds. */
+    double roughLog (double x) const noexcept;
+    static constexpr std::size_t numCentres = 32;
+    std::array<double, numCentres> logCentre {}, inverseCentre {};
+    std::vector<double> logCount;  // log n for every segment length n
 };
 
 } // namespace tamberlo
