@@ -47,9 +47,9 @@ void HitDetector::reset() noexcept
     dynamicStartDb = -200.0f;
     dynamicStartTime = 0;
     heldLevel = recentLevel = 0.0f;
-    holdLeft = 0;
-    strokePeak = settledPeak = valley = 0.0f;
-    sincePeak = 0;
+    holdUntil = never;
+    previousHeld = strokePeak = settledPeak = valley = fallingLevel = flamFloor = 0.0f;
+    peakTime = -1;  // the first sample after a reset counts as one since the (empty) peak
     strokeDecaying = false;
     for (auto& hit : pending)
         hit.active = false;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 
 namespace tamberlo
 {
@@ -80,25 +81,29 @@ public:
         fastEnvelope = follow (fastEnvelope, magnitude, timing.fastReleaseCoefficient);
         slowEnvelope += (magnitude - slowEnvelope)
                         * (magnitude > slowEnvelope ? timing.slowAttackCoefficient : timing.slowReleaseCoefficient);
+    }
 
-        if (timing.precise)
+    /** Precise, after followLevel(): the held and the recent level. */
+    void followHeld (float magnitude, int64_t t, const Timing& timing) noexcept
+    {
+        // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
+        // level does not dip between its cycles and then seem to rise again. Between its rises the
+        // held level never grows, so a falling stroke's lowest level is where the held level stood
+        // just before it rose again, or where it stands now.
+        previousHeld = heldLevel;
+        if (magnitude >= heldLevel)
         {
-            // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
-            // level does not dip between its cycles and then seem to rise again.
-            if (magnitude >= heldLevel)
-            {
-                heldLevel = magnitude;
-                holdLeft = timing.holdSamples;
-            }
-            else if (holdLeft > 0)
-                --holdLeft;
-            else
-                heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
-
-            // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
-            // a slow swell (two modes of a drum beating) does not.
-            recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
+            if (strokeDecaying)
+                valley = std::min (valley, heldLevel);
+            heldLevel = magnitude;
+            holdUntil = t + timing.holdSamples;
         }
+        else if (t > holdUntil)
+            heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
+
+        // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
+        // a slow swell (two modes of a drum beating) does not.
+        recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
     }
 
     void followSidechain (float magnitude, const Timing& timing) noexcept
@@ -153,25 +158,39 @@ public:
     bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
-        if (! risen && settledPeak > 0.0f && t - lastDetectTime >= timing.minimumSpacing)
+        // The stroke as it stood after the previous sample; most samples are below both of its tests'
+        // levels, and only the rest look at the timing.
+        const float lowest = std::min (valley, previousHeld);
+        if (! risen && (fastEnvelope >= flamFloor || (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio)))
         {
-            // The level tests are cheap and rarely pass; the threshold's logarithm only follows them.
-            Onset onset = Onset::rise;
-            if (t - lastTriggerTime >= timing.retriggerSamples)
+            const float settled = settledPeakBefore (t, timing);
+            if (settled > 0.0f && t - lastDetectTime >= timing.minimumSpacing)
             {
-                if (strokeDecaying && fastEnvelope >= valley * timing.halfOnsetRatio
-                    && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
-                    onset = Onset::repeat;
-            }
-            else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settledPeak * flamRatio)
-                onset = Onset::flam;
+                // The level tests are cheap and rarely pass; the threshold's logarithm only follows them.
+                Onset onset = Onset::rise;
+                if (t - lastTriggerTime >= timing.retriggerSamples)
+                {
+                    if (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio
+                        && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
+                        onset = Onset::repeat;
+                }
+                else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settled * flamRatio)
+                    onset = Onset::flam;
 
-            if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset))
-                return true;
+                if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset))
+                    return true;
+            }
         }
         if (! risen) // a detection has already restarted the stroke
-            trackStroke (false, timing);
+            trackStroke (t, timing);
         return risen;
+    }
+
+    /** A block run in Classic: the Precise levels and stroke stand still, as if the block had not been. */
+    void skipPrecise (int64_t numSamples) noexcept
+    {
+        holdUntil += numSamples;
+        peakTime += numSamples;
     }
 
     void trackPeaks (float magnitude) noexcept
@@ -255,38 +274,49 @@ private:
         lastDetectTime = t;
         armed = false;
         if (timing.precise)
-            trackStroke (true, timing);
+            startStroke (t);
         return true;
     }
 
     /** The peak of the stroke since the last detection, that peak once it has held for a while (what a
-        flam's main stroke must beat), and once the stroke falls back, the lowest level since. */
-    void trackStroke (bool detected, const Timing& timing) noexcept
+        flam's main stroke must beat), and once the stroke falls back, the lowest level since. Only what
+        changes with a new peak is kept; the rest follows from the held level (see followLevel()). */
+    void startStroke (int64_t t) noexcept
     {
-        if (detected)
-        {
-            strokePeak = valley = heldLevel;
-            settledPeak = 0.0f;
-            sincePeak = 0;
-            strokeDecaying = false;
-            return;
-        }
+        strokePeak = valley = heldLevel;
+        settledPeak = 0.0f;
+        strokeDecaying = false;
+        newPeak (t);
+    }
 
-        if (heldLevel > strokePeak)
+    void trackStroke (int64_t t, const Timing& timing) noexcept
+    {
+        if (heldLevel > strokePeak)  // only ever just after the held level rose
         {
+            settledPeak = settledPeakBefore (t, timing);
             strokePeak = heldLevel;
-            sincePeak = 0;
+            newPeak (t);
         }
-        else if (++sincePeak >= timing.settleSamples)
-            settledPeak = strokePeak;
 
-        if (! strokeDecaying && heldLevel < strokePeak * fallingRatio)
+        if (! strokeDecaying && heldLevel < fallingLevel)
         {
             strokeDecaying = true;
             valley = heldLevel;
         }
-        else if (strokeDecaying)
-            valley = std::min (valley, heldLevel);
+    }
+
+    void newPeak (int64_t t) noexcept
+    {
+        peakTime = t;
+        fallingLevel = strokePeak * fallingRatio;
+        // A flam must beat the settled peak, which is the older or the new one.
+        flamFloor = (settledPeak > 0.0f ? std::min (settledPeak, strokePeak) : strokePeak) * flamRatio;
+    }
+
+    /** The settled peak after sample t - 1: the stroke's peak once it has stood settleSamples. */
+    float settledPeakBefore (int64_t t, const Timing& timing) const noexcept
+    {
+        return t - 1 - peakTime >= timing.settleSamples ? strokePeak : settledPeak;
     }
 
     /** Settles the cases whose outcome the linear levels already decide, far enough from every boundary
@@ -326,10 +356,17 @@ private:
     std::array<PendingHit, numSlots> pending {};
     int numActive = 0;
 
-    int64_t holdLeft = 0;
-    float strokePeak = 0.0f, settledPeak = 0.0f, valley = 0.0f;
-    int64_t sincePeak = 0;
+    // Precise only. The times count Precise samples: skipPrecise() moves them past Classic blocks.
+    static constexpr int64_t never = std::numeric_limits<int64_t>::min() / 2;
+    int64_t holdUntil = never;        // the held level holds its peak up to here
+    float previousHeld = 0.0f;        // the held level after the previous sample
+    float strokePeak = 0.0f;
+    float settledPeak = 0.0f;         // the last peak that had settled before the current one was reached
+    float valley = 0.0f;              // with the held level, the lowest level since the stroke began to fall
+    int64_t peakTime = -1;            // when the current peak was reached, or the stroke detected
     bool strokeDecaying = false;
+    float fallingLevel = 0.0f;        // the held level under which the stroke is falling back
+    float flamFloor = 0.0f;           // a flam's main stroke must reach at least this
 };
 
 } // namespace tamberlo

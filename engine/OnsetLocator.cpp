@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 namespace tamberlo
 {
@@ -33,6 +36,30 @@ namespace
     {
         return n * std::log (std::max (sum / n, floor));
     }
+
+    // How far a rough cost's logarithms may be from the true ones, with room to spare, and how far the
+    // rounding of a cost's few operations may take it from its true value, relative to the size of its terms.
+    constexpr double roughLogError = 1.0e-8, costRounding = 1.0e-12;
+    constexpr double smallestSum = 1.0e-300;  // an empty segment's sum taken as this stays under every floor
+}
+
+inline double OnsetLocator::roughLog (double x) const noexcept
+{
+    if (! (x < 1.0e300))
+        return x;  // infinity or NaN, passed on so that no bound is drawn from it
+
+    // x = m 2^e with m in [1, 2); m's top five bits pick a centre c within 1/64 of it, and
+    // log m = log c + log (1 + r), r = m / c - 1, whose series after r^5 adds less than 3e-12.
+    uint64_t bits;
+    std::memcpy (&bits, &x, sizeof (bits));
+    const auto exponent = (double) ((int) (bits >> 52) - 1023);
+    const auto index = (size_t) ((bits >> 47) & (numCentres - 1));
+    bits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+    double m;
+    std::memcpy (&m, &bits, sizeof (m));
+    const double r = m * inverseCentre[index] - 1.0;
+    const double series = r * (1.0 + r * (-0.5 + r * (1.0 / 3.0 + r * (-0.25 + r * 0.2))));
+    return exponent * 0.6931471805599453 + logCentre[index] + series;
 }
 
 int64_t OnsetLocator::contextAfterAt (double sampleRate) noexcept
@@ -52,16 +79,58 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
+    roughCost.assign (length, 0.0);
+    logCount.resize (length + 1);
+    for (size_t n = 0; n < logCount.size(); ++n)
+        logCount[n] = std::log ((double) n);
+    for (size_t i = 0; i < numCentres; ++i)
+    {
+        const double centre = 1.0 + ((double) i + 0.5) / (double) numCentres;
+        logCentre[i] = std::log (centre);
+        inverseCentre[i] = 1.0 / centre;
+    }
     innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
+    for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError })
+        scratch->assign ((size_t) predictorSpan + innovationEnergy.size(), 0.0);
 }
 
-OnsetLocator::Predictor OnsetLocator::fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept
+void OnsetLocator::copyToLine (const float* ring, int64_t mask, int64_t from, int64_t to, double* line) noexcept
 {
+    // In at most two straight runs, split where the ring wraps.
+    while (from < to)
+    {
+        const auto run = std::min (to - from, mask + 1 - (from & mask));
+        std::copy (ring + (from & mask), ring + (from & mask) + run, line);
+        line += run;
+        from += run;
+    }
+}
+
+namespace
+{
+    /** The autocorrelation of x[0, n) at lags 0 to order. Each lag's products are summed in time order, as
+        one loop per lag would; the lags only take their steps together, so that their additions overlap. */
+    template <int order>
+    std::array<double, (size_t) order + 1> autocorrelation (const double* x, int64_t n) noexcept
+    {
+        std::array<double, (size_t) order + 1> r {};
+        const auto warmUp = std::min ((int64_t) order, n);
+        for (int64_t i = 0; i < warmUp; ++i)
+            for (int k = 0; k <= i; ++k)
+                r[(size_t) k] += x[i] * x[i - k];
+        for (int64_t i = warmUp; i < n; ++i)
+            for (int k = 0; k <= order; ++k)
+                r[(size_t) k] += x[i] * x[i - k];
+        return r;
+    }
+}
+
+template <int order>
+OnsetLocator::Predictor OnsetLocator::fitPredictor (const double* x, int64_t n) noexcept
+{
+    static_assert (order <= maxOrder);
     // Autocorrelation over the span, then Levinson-Durbin.
-    std::array<double, maxOrder + 1> r {};
-    for (int k = 0; k <= order; ++k)
-        for (int64_t t = from + k; t < to; ++t)
-            r[(size_t) k] += (double) ring[t & mask] * (double) ring[(t - k) & mask];
+    const auto r = autocorrelation<order> (x, n);
 
     Predictor predictor;
     double error = r[0] * (1.0 + predictorBias);
@@ -84,29 +153,20 @@ OnsetLocator::Predictor OnsetLocator::fitPredictor (const float* ring, int64_t m
     return predictor;
 }
 
-void OnsetLocator::sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept
+void OnsetLocator::predictionErrors (const double* x, int64_t n, const Predictor& predictor, double* error) noexcept
 {
-    const auto errorAt = [&band] (int64_t t)
+    // One pass per coefficient: every sample's error still adds its terms in the predictor's order.
+    std::copy (x, x + n, error);
+    for (int k = 1; k <= predictor.order; ++k)
     {
-        double e = band.ring[t & band.mask];
-        for (int k = 1; k <= band.predictor->order; ++k)
-            e += band.predictor->a[(size_t) k] * (double) band.ring[(t - k) & band.mask];
-        return e;
-    };
-    double previous = errorAt (regionStart - 1);
-    sums[0] = 0.0;
-    for (int64_t t = regionStart; t < regionEnd; ++t)
-    {
-        const double x = errorAt (t);
-        const double v = band.differences ? x - previous : x;
-        const auto i = (size_t) (t - regionStart);
-        sums[i + 1] = sums[i] + v * v;
-        previous = x;
+        const double a = predictor.a[(size_t) k];
+        for (int64_t i = 0; i < n; ++i)
+            error[i] += a * x[i - k];
     }
 }
 
 int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
-                                 const std::vector<double>* const* sums, int numSumTables) const noexcept
+                                 const std::vector<double>* const* sums, int numSumTables) noexcept
 {
     const auto length = (size_t) (detectTime + 1 + contextAfter - regionStart);
     const auto hitFrom = (size_t) (detectTime - regionStart);
@@ -120,11 +180,45 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
         floors[b] = std::max ((s[length] - s[hitFrom]) / (total - (double) hitFrom) * silenceBelowHit, 1.0e-30);
     }
 
+    // Every candidate's cost within a bound first, with a quick logarithm; then the exact cost only for
+    // the candidates whose bound reaches below the best candidate's upper bound. The exact minimum is
+    // among them, so the first candidate with the least exact cost is the one a search of all would find.
+    // The rough logarithm of a mean is that of the sum less that of the count, and the floor's is the
+    // floor of the logarithms: no division anywhere.
+    double logFloors[2] {};
+    for (int b = 0; b < numSumTables; ++b)
+        logFloors[b] = std::log (floors[b]);
+    const auto numCandidates = (size_t) (last - first + 1);
+    double lowestUpper = std::numeric_limits<double>::infinity();
+    for (size_t c = 0; c < numCandidates; ++c)
+    {
+        const auto split = (size_t) (first - regionStart) + c;
+        const double before = (double) split, after = total - before;
+        const double logBefore = logCount[split], logAfter = logCount[length - split];
+        double cost = 0.0, size = 0.0;
+        for (int b = 0; b < numSumTables; ++b)
+        {
+            const auto& s = *sums[b];
+            const double costBefore = before * std::max (roughLog (std::max (s[split], smallestSum)) - logBefore, logFloors[b]);
+            const double costAfter = after * std::max (roughLog (std::max (s[length] - s[split], smallestSum)) - logAfter,
+                                                       logFloors[b]);
+            cost += costBefore + costAfter;
+            size += std::abs (costBefore) + std::abs (costAfter);
+        }
+        const double error = roughLogError * total * (double) numSumTables + costRounding * size;
+        roughCost[c] = cost - error;
+        lowestUpper = std::min (lowestUpper, cost + error);
+    }
+
     int64_t best = last;
     double bestCost = 0.0;
-    for (int64_t k = first; k <= last; ++k)
+    bool found = false;
+    for (size_t c = 0; c < numCandidates; ++c)
     {
-        const auto split = (size_t) (k - regionStart);
+        if (roughCost[c] > lowestUpper)  // NaN never passes this test, and so takes the exact path
+            continue;
+
+        const auto split = (size_t) (first - regionStart) + c;
         const double before = (double) split, after = total - before;
         double cost = 0.0;
         for (int b = 0; b < numSumTables; ++b)
@@ -132,10 +226,11 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
             const auto& s = *sums[b];
             cost += segmentCost (s[split], before, floors[b]) + segmentCost (s[length] - s[split], after, floors[b]);
         }
-        if (k == first || cost < bestCost)
+        if (! found || cost < bestCost)
         {
             bestCost = cost;
-            best = k;
+            best = first + (int64_t) c;
+            found = true;
         }
     }
     return best;
@@ -150,20 +245,37 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const int64_t regionStart = earliest - contextBefore - refineSpan;
     const int64_t regionEnd = detectTime + 1 + contextAfter;
 
+    // Both signals from the first sample the predictors learn from to the region's end, as plain lines.
     const auto fitFrom = regionStart - predictorSpan;
-    const auto bandPredictor = fitPredictor (input.band, input.bandMask, fitFrom, regionStart, bandOrder);
-    const auto rawPredictor = fitPredictor (input.raw, input.rawMask, fitFrom, regionStart, rawOrder);
-    const Predictor none;
+    const auto length = regionEnd - regionStart;
+    copyToLine (input.band, input.bandMask, fitFrom, regionEnd, bandLine.data());
+    copyToLine (input.raw, input.rawMask, fitFrom, regionEnd, rawLine.data());
+    const double* band = bandLine.data() + predictorSpan;  // the region's first sample
+    const double* raw = rawLine.data() + predictorSpan;
+    predictionErrors (band, length, fitPredictor<bandOrder> (bandLine.data(), predictorSpan), bandError.data());
+    predictionErrors (raw, length, fitPredictor<rawOrder> (rawLine.data(), predictorSpan), rawError.data());
+
+    // The three running sums side by side, so that their additions overlap.
+    double bandSum = 0.0, broadSum = 0.0, clickSum = 0.0;
+    bandEnergy[0] = broadEnergy[0] = clickEnergy[0] = 0.0;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        const auto next = (size_t) i + 1;
+        bandSum += bandError[(size_t) i] * bandError[(size_t) i];
+        bandEnergy[next] = bandSum;
+        broadSum += rawError[(size_t) i] * rawError[(size_t) i];
+        broadEnergy[next] = broadSum;
+        const double click = raw[i] - raw[i - 1];
+        clickSum += click * click;
+        clickEnergy[next] = clickSum;
+    }
 
     // Which rise is the hit's: the change in the detection band.
-    sumEnergy ({ input.band, input.bandMask, false, &bandPredictor }, regionStart, regionEnd, bandEnergy);
     const std::vector<double>* bandSums[] { &bandEnergy };
     const auto inBand = bestSplit (regionStart, detectTime, earliest, detectTime, bandSums, 1);
 
     // Where exactly it starts: within the band filter's delay before that (and the body's lag the caller
     // allows), in the unfiltered signal.
-    sumEnergy ({ input.raw, input.rawMask, false, &rawPredictor }, regionStart, regionEnd, broadEnergy);
-    sumEnergy ({ input.raw, input.rawMask, true, &none }, regionStart, regionEnd, clickEnergy);
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0) - std::max (bodyLag, (int64_t) 0));
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
@@ -207,8 +319,17 @@ float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t 
         return 0.0f;
 
     const auto regionStart = from - contextBefore, regionEnd = to + contextAfter / 2;
-    const auto predictor = fitPredictor (input.raw, input.rawMask, regionStart - predictorSpan, regionStart, rawOrder);
-    sumEnergy ({ input.raw, input.rawMask, false, &predictor }, regionStart, regionEnd, innovationEnergy);
+    const auto length = regionEnd - regionStart;
+    copyToLine (input.raw, input.rawMask, regionStart - predictorSpan, regionEnd, rawLine.data());
+    predictionErrors (rawLine.data() + predictorSpan, length, fitPredictor<rawOrder> (rawLine.data(), predictorSpan),
+                      rawError.data());
+    double sum = 0.0;
+    innovationEnergy[0] = 0.0;
+    for (int64_t i = 0; i < length; ++i)
+    {
+        sum += rawError[(size_t) i] * rawError[(size_t) i];
+        innovationEnergy[(size_t) i + 1] = sum;
+    }
 
     const auto mean = [this, regionStart] (int64_t a, int64_t b)
     {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -76,29 +77,34 @@ private:
         int order = 0;
     };
 
-    struct Band
-    {
-        const float* ring;
-        int64_t mask;
-        bool differences;
-        const Predictor* predictor;
-    };
+    /** The predictor that best foretells x[0, n) from its own past within the span. */
+    template <int order>
+    static Predictor fitPredictor (const double* x, int64_t n) noexcept;
 
-    /** The predictor that best foretells the ring's samples in [from, to) from their own past. */
-    static Predictor fitPredictor (const float* ring, int64_t mask, int64_t from, int64_t to, int order) noexcept;
+    /** error[i] is the prediction error of x[i], for i in [0, n); x holds the predictor's order of samples
+        before x[0]. */
+    static void predictionErrors (const double* x, int64_t n, const Predictor& predictor, double* error) noexcept;
 
-    /** Fills the running energy sums of a band's prediction error over [regionStart, regionEnd). */
-    void sumEnergy (const Band& band, int64_t regionStart, int64_t regionEnd, std::vector<double>& sums) noexcept;
+    /** Copies ring[from, to) into line as doubles. */
+    static void copyToLine (const float* ring, int64_t mask, int64_t from, int64_t to, double* line) noexcept;
 
     /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
-                       const std::vector<double>* const* sums, int numBands) const noexcept;
+                       const std::vector<double>* const* sums, int numBands) noexcept;
 
     /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
     int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
     int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2, predictorSpan = 0;
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
+    std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
+    std::vector<double> roughCost;                                                // bestSplit's lower bounds, one a candidate
+
+    /** The natural logarithm of a positive normal x to within 1e-11, cheaper than std::log; for bounds. */
+    double roughLog (double x) const noexcept;
+    static constexpr std::size_t numCentres = 32;
+    std::array<double, numCentres> logCentre {}, inverseCentre {};
+    std::vector<double> logCount;  // log n for every segment length n
 };
 
 } // namespace tamberlo

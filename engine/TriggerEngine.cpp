@@ -184,6 +184,24 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
     serveTestNote (listener);
     block = computeBlockValues();
 
+    // One loop for each detection mode, so that neither pays for the other's tests on every sample.
+    if (block.detection.precise)
+        processSamples<true> (inputs, outputs, sidechain, n, nCh, listener);
+    else
+    {
+        processSamples<false> (inputs, outputs, sidechain, n, nCh, listener);
+        detector.skipPrecise (n);
+    }
+
+    silenceChannels (outputs, nCh, numChannelsInCall, n);
+
+    midi.deliver (callStart, n, listener);
+}
+
+template <bool precise>
+void TriggerEngine::processSamples (const float* const* inputs, float* const* outputs, const float* sidechain, int n,
+                                    int nCh, EngineListener& listener) noexcept
+{
     const auto mode = settings.outputMode;
     const bool gateOn = settings.gateEnable;
     const auto D = (int64_t) delaySamples;
@@ -213,12 +231,14 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
         const float y = detectionFilter.process (mono);
         const float magnitude = std::abs (y);
         detector.followLevel (magnitude, block.detection);
+        if constexpr (precise)
+            detector.followHeld (magnitude, t, block.detection);
         if (sidechain != nullptr)
             detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
                                       block.detection);
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
-        if (block.detection.precise)
+        if constexpr (precise)
             detector.detectPrecise (t, thresholdDb, block.detection);
         else
             detector.detect (t, thresholdDb, block.detection);
@@ -276,10 +296,6 @@ void TriggerEngine::process (const float* const* inputs, float* const* outputs, 
 
         ++sampleCounter;
     }
-
-    silenceChannels (outputs, nCh, numChannelsInCall, n);
-
-    midi.deliver (callStart, n, listener);
 }
 
 Fingerprint TriggerEngine::computeFeatures (int64_t detectTime) noexcept

@@ -72,6 +72,9 @@ private:
     };
 
     void updateFilters() noexcept;
+    template <bool precise>
+    void processSamples (const float* const* inputs, float* const* outputs, const float* sidechain, int n, int nCh,
+                         EngineListener& listener) noexcept;
     void serveTestNote (EngineListener& listener) noexcept;
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
