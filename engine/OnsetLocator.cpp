@@ -281,9 +281,10 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
     // A split on either end of the search means that the raw signal's change does not lie within that
     // window before the band's: a drum's body can build up in the band well after its attack, most
-    // of all under the previous stroke's boom. The search then takes in all of the reach.
+    // of all under the previous stroke's boom. The search then takes in all of the reach; when the first
+    // sample won, every later candidate has already lost to it.
     if (bandDelay > 0 && first > earliest && (split == first || split == inBand))
-        return bestSplit (regionStart, detectTime, earliest, inBand, rawSums, 2);
+        return bestSplit (regionStart, detectTime, earliest, split == first ? first : inBand, rawSums, 2);
     // A search that reached back over a body's lag leaves nothing to refine towards: a previous stroke's
     // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
     // creeping in.
