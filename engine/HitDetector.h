@@ -31,7 +31,8 @@ struct PendingHit
     bool active = false;
     float riseRatio = 1.0f;      // largest ratio of the fast level to the slow one since detection
     Onset onset = Onset::rise;
-    int64_t start = -1;          // Precise repeats: the located first sample once known, else -1
+    bool located = false;        // a repeat whose start was found before its frame was complete
+    int64_t start = 0;           // that start
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
 };
 
@@ -265,7 +266,7 @@ private:
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, -1, t };
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t };
                 ++numActive;
                 break;
             }

@@ -246,7 +246,9 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
 
         while (auto* hit = detector.nextReady (t))
         {
-            if (hit->onset == Onset::repeat && hit->start < 0 && block.detection.locateWait >= 0)
+            // Also after a switch to Classic, whose hits all wait for their frame: a repeat detected in
+            // Precise is then given its frame at its detection.
+            if (hit->onset == Onset::repeat && ! hit->located)
                 locateRepeat (*hit, t);
             else
                 finaliseHit (*hit, listener);
@@ -314,6 +316,7 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
     // A repeat on a loud boom rises over it in the detection band only 6-10 ms into the stroke. Its frame
     // is taken where a stroke's detection lies after its start (the band's delay), as for the learned
     // hits, and the hit is decided once that frame is complete, so the start may lie further back.
+    hit.located = true;
     hit.start = hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples());
     hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
     hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
@@ -409,10 +412,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float sidechainPeak = hit.sidechainPeak;
     const float riseDb = levelToDb (hit.riseRatio);
     const Onset onset = hit.onset;
+    const bool located = hit.located;
     const int64_t locatedStart = hit.start, frameTime = hit.frameTime;
     detector.release (hit);
 
-    const int64_t start = locatedStart >= 0 ? locatedStart : hitStart (detectTime, earliestStartLead);
+    const int64_t start = located ? locatedStart : hitStart (detectTime, earliestStartLead);
     const int64_t outputTime = start + delaySamples;
     auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
 
