@@ -72,7 +72,7 @@ juce::RectangleList<int> Section::getOpaqueArea() const
 CachedLayer Section::makeLook (bool enabled)
 {
     return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g, enabled); },
-                        CachedLayer::Coverage::full,
+                        CachedLayer::Coverage::sparse,
                         "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit"));
 }
 

@@ -263,17 +263,56 @@ void WaveformDisplay::paint (juce::Graphics& g)
     updatePicture (scale);
     shown = whatIsShown();
 
+    const auto clip = g.getClipBounds();
+    composePicture (scale, { std::max (0, (int) std::floor ((float) clip.getY() * scale) - 1),
+                             (int) std::ceil ((float) clip.getBottom() * scale) + 1 });
+
+    // The composed picture is at the device resolution already: a plain copy on whole device pixels.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture.composed, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void WaveformDisplay::composePicture (float scale, juce::Range<int> deviceRows)
+{
+    const auto& source = picture.image;
+    if (picture.composed.getWidth() != source.getWidth() || picture.composed.getHeight() != source.getHeight())
+        picture.composed = juce::Image (juce::Image::RGB, source.getWidth(), source.getHeight(), false, juce::SoftwareImageType());
+
+    const auto& overlayImage = (frozen ? frozenOverlay : overlay).getImage (getLocalBounds(), scale);
+    if (! glass.isPreparedFor (overlayImage))
+        glass.prepare (overlayImage);
+
+    // The threshold's line and badge lie under the glass: their rows take the picture, the threshold and
+    // then the glass; every other row takes the picture and the glass in one pass.
+    deviceRows = deviceRows.getIntersectionWith ({ 0, source.getHeight() });
+    juce::Range<int> thresholdRows;
+    if (thresholdValue != nullptr)
     {
-        // The picture is at the device resolution already: a plain blit on whole device pixels.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale));
+        const auto y = dbToY (currentThreshold());
+        thresholdRows = juce::Range<int> ((int) std::floor ((y - 18.0f) * scale) - 1, (int) std::ceil ((y + 1.0f) * scale) + 1)
+                            .getIntersectionWith (deviceRows);
     }
 
-    if (thresholdValue != nullptr)
-        paintThreshold (g);
+    if (thresholdRows.isEmpty())
+    {
+        glass.blend (source, 0, picture.composed, deviceRows);
+        return;
+    }
 
-    (frozen ? frozenOverlay : overlay).paint (g, getLocalBounds());
+    glass.blend (source, 0, picture.composed, { deviceRows.getStart(), thresholdRows.getStart() });
+    glass.blend (source, 0, picture.composed, { thresholdRows.getEnd(), deviceRows.getEnd() });
+
+    auto& band = picture.thresholdBand;
+    if (band.getWidth() != source.getWidth() || band.getHeight() != thresholdRows.getLength())
+        band = juce::Image (juce::Image::RGB, source.getWidth(), thresholdRows.getLength(), false, juce::SoftwareImageType());
+    {
+        juce::Graphics g (band);
+        g.drawImageAt (source, 0, -thresholdRows.getStart());
+        g.addTransform (juce::AffineTransform::scale (scale).translated (0.0f, (float) -thresholdRows.getStart()));
+        paintThreshold (g);
+    }
+    glass.blend (band, thresholdRows.getStart(), picture.composed, thresholdRows);
 }
 
 void WaveformDisplay::updatePicture (float scale)
