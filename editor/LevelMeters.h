@@ -1,5 +1,7 @@
 #pragma once
 
+#include "CachedLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
@@ -43,9 +45,13 @@ private:
     /** Where the IN, OUT and GR columns lie, each with its label under it. */
     std::array<juce::Rectangle<float>, 3> columnAreas() const noexcept;
 
+    void paintLook (juce::Graphics&) const;
+
     Ballistics input, output;
     float grLevel = 0.0f;
     std::array<float, 5> shownFills {};
+    CachedLayer look { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g); },
+                       CachedLayer::Coverage::sparse, "LevelMeters look" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeters)
 };
