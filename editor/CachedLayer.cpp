@@ -41,6 +41,22 @@ namespace
             band.push_back ({ drawn.withLeft (start), false });
     }
 
+    /** A part of a premultiplied image whose pixels are all opaque, as an image without alpha (JUCE's own
+        conversion draws the image, blending every pixel). */
+    juce::Image withoutAlpha (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Image rgb (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        const juce::Image::BitmapData from (image, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y))
+                    ->set (*reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y)));
+
+        return rgb;
+    }
+
     /** The drawn parts of a layer as pieces of its image: bands of rows, split where a long transparent
         run crosses the whole band and where a long run is opaque in all of it, with equal neighbours
         merged. A mostly empty overlay then blends only the pixels it covers, and a mostly opaque panel
@@ -103,8 +119,7 @@ namespace
 
         // Opaque pieces become images without alpha: a blit of them is a copy, which gives the same pixels.
         for (auto& p : pieces)
-            p.image = p.opaque ? image.getClippedImage (p.area).convertedToFormat (juce::Image::RGB)
-                               : image.getClippedImage (p.area);
+            p.image = p.opaque ? withoutAlpha (image, p.area) : image.getClippedImage (p.area);
 
         return pieces;
     }

@@ -46,10 +46,8 @@ void OverlayBlender::prepare (const juce::Image& overlay)
     prepared = overlay;
     width = overlay.getWidth();
     height = overlay.getHeight();
-
-    const auto rowBytes = (size_t) (width * bytesPerPixel);
-    colour.assign (rowBytes * (size_t) height, 0);
-    alpha.assign (rowBytes * (size_t) height, 0);
+    colour.clear();
+    alpha.clear();
     runs.assign ((size_t) height, {});
 
     if (! overlay.isValid())
@@ -57,31 +55,33 @@ void OverlayBlender::prepare (const juce::Image& overlay)
 
     const auto offsets = rgbOffsets();
     const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::readOnly);
+    // Read through the pixel type: getPixelColour would unpremultiply.
+    const auto pixelAt = [&pixels] (int x, int y) -> const juce::PixelARGB&
+    {
+        return *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
+    };
 
     for (int y = 0; y < height; ++y)
     {
-        auto* colourRow = colour.data() + (size_t) y * rowBytes;
-        auto* alphaRow = alpha.data() + (size_t) y * rowBytes;
-        auto& rowRuns = runs[(size_t) y];
-
-        for (int x = 0; x < width; ++x)
+        for (int x = 0; x < width;)
         {
-            // Read through the pixel type: getPixelColour would unpremultiply.
-            const auto& p = *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-            if (p.getAlpha() == 0)
-                continue;
+            if (pixelAt (x, y).getAlpha() == 0) { ++x; continue; }
 
-            auto* c = colourRow + x * bytesPerPixel;
-            c[offsets.red] = p.getRed();
-            c[offsets.green] = p.getGreen();
-            c[offsets.blue] = p.getBlue();
-            std::fill (alphaRow + x * bytesPerPixel, alphaRow + (x + 1) * bytesPerPixel, p.getAlpha());
+            auto end = x;
+            while (end < width && pixelAt (end, y).getAlpha() != 0)
+                ++end;
 
-            const juce::Range<int> bytes (x * bytesPerPixel, (x + 1) * bytesPerPixel);
-            if (! rowRuns.empty() && rowRuns.back().getEnd() == bytes.getStart())
-                rowRuns.back().setEnd (bytes.getEnd());
-            else
-                rowRuns.push_back (bytes);
+            runs[(size_t) y].push_back ({ { x * bytesPerPixel, end * bytesPerPixel }, colour.size() });
+            for (; x < end; ++x)
+            {
+                const auto& p = pixelAt (x, y);
+                juce::uint8 rgb[bytesPerPixel];
+                rgb[offsets.red] = p.getRed();
+                rgb[offsets.green] = p.getGreen();
+                rgb[offsets.blue] = p.getBlue();
+                colour.insert (colour.end(), rgb, rgb + bytesPerPixel);
+                alpha.insert (alpha.end(), (size_t) bytesPerPixel, p.getAlpha());
+            }
         }
     }
 }
@@ -110,15 +110,13 @@ void OverlayBlender::blend (const juce::Image& source, int sourceTop, juce::Imag
         const auto y = (size_t) (rows.getStart() + row);
         const auto* in = from.getLinePointer (row);
         auto* out = to.getLinePointer (row);
-        const auto* c = colour.data() + y * (size_t) rowBytes;
-        const auto* a = alpha.data() + y * (size_t) rowBytes;
         int done = 0;
 
         for (const auto& run : runs[y])
         {
-            const auto start = run.getStart(), end = run.getEnd();
+            const auto start = run.bytes.getStart(), end = run.bytes.getEnd();
             std::memcpy (out + done, in + done, (size_t) (start - done));
-            blendBytes (in + start, out + start, c + start, a + start, end - start);
+            blendBytes (in + start, out + start, colour.data() + run.offset, alpha.data() + run.offset, end - start);
             done = end;
         }
 

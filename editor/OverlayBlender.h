@@ -27,9 +27,16 @@ public:
 private:
     juce::Image prepared;                       // kept, so its pixel data is not reused for another image
     int width = 0, height = 0;
-    std::vector<juce::uint8> colour;            // the overlay's premultiplied colour, laid out as an RGB row
-    std::vector<juce::uint8> alpha;             // its alpha, for every byte of that row
-    std::vector<std::vector<juce::Range<int>>> runs; // per row, the byte ranges where the overlay has paint
+    /** A row's bytes where the overlay has paint: its premultiplied colour laid out as RGB bytes, and its
+        alpha for every one of those bytes, both from offset in the tables. */
+    struct Run
+    {
+        juce::Range<int> bytes;
+        size_t offset;
+    };
+
+    std::vector<juce::uint8> colour, alpha;
+    std::vector<std::vector<Run>> runs; // per row
 };
 
 } // namespace tamberlo
