@@ -15,7 +15,7 @@ namespace
 
     /** Splits a band's drawn columns where a run of at least minOpaqueRun columns is opaque in every row of
         the band: such a run is copied rather than blended. */
-    void splitOpaqueRuns (juce::Rectangle<int> drawn, const std::vector<bool>& opaque,
+    void splitOpaqueRuns (juce::Rectangle<int> drawn, const std::vector<juce::uint8>& opaque,
                           std::vector<std::pair<juce::Rectangle<int>, bool>>& band)
     {
         auto start = drawn.getX();
@@ -65,24 +65,26 @@ namespace
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
         std::vector<CachedLayer::Piece> pieces;
-        std::vector<bool> used ((size_t) image.getWidth()), opaque ((size_t) image.getWidth());
+        std::vector<juce::uint8> used ((size_t) image.getWidth()), opaque ((size_t) image.getWidth()); // flags, not packed bits
 
         for (int top = 0; top < image.getHeight(); top += bandHeight)
         {
             const auto bottom = std::min (top + bandHeight, image.getHeight());
-            std::fill (used.begin(), used.end(), false);
-            std::fill (opaque.begin(), opaque.end(), true);
+            std::fill (used.begin(), used.end(), (juce::uint8) 0);
+            std::fill (opaque.begin(), opaque.end(), (juce::uint8) 1);
 
             // Read through the pixel type rather than getPixelColour, which unpremultiplies every pixel.
+            jassert (pixels.pixelStride == (int) sizeof (juce::PixelARGB));
             for (int y = top; y < bottom; ++y)
+            {
+                const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
                 for (int x = 0; x < image.getWidth(); ++x)
                 {
-                    const auto alpha = reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha();
-                    if (alpha != 0)
-                        used[(size_t) x] = true;
-                    if (alpha != 0xFF)
-                        opaque[(size_t) x] = false;
+                    const auto alpha = line[x].getAlpha();
+                    used[(size_t) x] |= (juce::uint8) (alpha != 0);
+                    opaque[(size_t) x] &= (juce::uint8) (alpha == 0xFF);
                 }
+            }
 
             std::vector<std::pair<juce::Rectangle<int>, bool>> band;
             for (int x = 0; x < image.getWidth();)
