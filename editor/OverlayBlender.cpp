@@ -53,6 +53,10 @@ void OverlayBlender::prepare (const juce::Image& overlay)
     if (! overlay.isValid())
         return;
 
+    // Room for the whole overlay, touched only where it has paint.
+    colour.reserve ((size_t) (width * height * bytesPerPixel));
+    alpha.reserve ((size_t) (width * height * bytesPerPixel));
+
     const auto offsets = rgbOffsets();
     const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::readOnly);
     // Read through the pixel type: getPixelColour would unpremultiply.
