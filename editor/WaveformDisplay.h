@@ -95,12 +95,25 @@ private:
         bool operator== (const PictureKey& o) const noexcept;
     };
 
+    /** What the threshold's sprite was drawn for. */
+    struct ThresholdKey
+    {
+        float value = 0.0f;
+        bool highlighted = false;
+        juce::Range<int> rows;
+        int width = 0;
+        float scale = 0.0f;
+
+        bool operator== (const ThresholdKey& o) const noexcept;
+    };
+
     struct Picture
     {
         juce::Image image, background; // the screen with its level grid stays put under what scrolls
         juce::Image scratch;           // a band and the shapes crossing its edges, drawn whole
         juce::Image composed;          // the picture with the threshold and the glass over it, as shown
         juce::Image thresholdBand;     // the rows of the picture that the threshold crosses, with the threshold
+        ThresholdKey thresholdKey;
         PictureKey key;
         int64_t step = 0, lastFrameIndex = -1;
         uint64_t hitsAdded = 0;
@@ -125,6 +138,8 @@ private:
     void updatePicture (float scale);
     /** Lays the threshold and the glass over the picture's device rows that the clip shows. */
     void composePicture (float scale, juce::Range<int> deviceRows);
+    /** The picture's device rows that the threshold's line and badge touch. */
+    juce::Range<int> thresholdRowsAt (float scale) const;
     void drawWholePicture (const TimeAxis&, const PictureKey&);
     /** Draws everything that scrolls inside a band of device columns, over the background. */
     void drawColumns (const TimeAxis&, juce::Range<int> deviceColumns);
@@ -170,7 +185,7 @@ private:
 
     // Laid over the picture on every paint: legend, border and glass, and the same with the freeze label.
     CachedLayer overlay, frozenOverlay;
-    OverlayBlender glass;
+    OverlayBlender glass, thresholdSprite; // the glass, and the threshold's line and badge over their rows
 
     // Made once: a font made for every label would look its typeface up every time.
     const juce::Font labelFont { juce::FontOptions (10.0f) }, matchFont { juce::FontOptions (9.5f) },
