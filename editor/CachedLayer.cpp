@@ -11,27 +11,82 @@ namespace
     constexpr int bandHeight = 8;  // device rows scanned together for the drawn parts of a layer
     constexpr int minGap = 16;     // transparent runs shorter than this are blitted rather than split
 
+    constexpr int minOpaqueRun = 16; // opaque runs shorter than this are blended with their neighbours
+
+    /** Splits a band's drawn columns where a run of at least minOpaqueRun columns is opaque in every row of
+        the band: such a run is copied rather than blended. */
+    void splitOpaqueRuns (juce::Rectangle<int> drawn, const std::vector<juce::uint8>& opaque,
+                          std::vector<std::pair<juce::Rectangle<int>, bool>>& band)
+    {
+        auto start = drawn.getX();
+        for (int x = drawn.getX(); x < drawn.getRight();)
+        {
+            if (! opaque[(size_t) x]) { ++x; continue; }
+
+            auto end = x;
+            while (end < drawn.getRight() && opaque[(size_t) end])
+                ++end;
+
+            if (end - x >= minOpaqueRun)
+            {
+                if (x > start)
+                    band.push_back ({ drawn.withLeft (start).withRight (x), false });
+                band.push_back ({ drawn.withLeft (x).withRight (end), true });
+                start = end;
+            }
+            x = end;
+        }
+
+        if (start < drawn.getRight())
+            band.push_back ({ drawn.withLeft (start), false });
+    }
+
+    /** A part of a premultiplied image whose pixels are all opaque, as an image without alpha (JUCE's own
+        conversion draws the image, blending every pixel). */
+    juce::Image withoutAlpha (const juce::Image& image, juce::Rectangle<int> area)
+    {
+        juce::Image rgb (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
+        const juce::Image::BitmapData from (image, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+        const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
+
+        for (int y = 0; y < area.getHeight(); ++y)
+            for (int x = 0; x < area.getWidth(); ++x)
+                reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y))
+                    ->set (*reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y)));
+
+        return rgb;
+    }
+
     /** The drawn parts of a layer as pieces of its image: bands of rows, split where a long transparent
-        run crosses the whole band, with equal neighbours merged. A mostly empty overlay then blends only
-        the pixels it covers. */
+        run crosses the whole band and where a long run is opaque in all of it, with equal neighbours
+        merged. A mostly empty overlay then blends only the pixels it covers, and a mostly opaque panel
+        copies most of its pixels. */
     std::vector<CachedLayer::Piece> findDrawnPieces (const juce::Image& image)
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
         std::vector<CachedLayer::Piece> pieces;
-        std::vector<bool> used ((size_t) image.getWidth());
+        std::vector<juce::uint8> used ((size_t) image.getWidth()), opaque ((size_t) image.getWidth()); // flags, not packed bits
 
         for (int top = 0; top < image.getHeight(); top += bandHeight)
         {
             const auto bottom = std::min (top + bandHeight, image.getHeight());
-            std::fill (used.begin(), used.end(), false);
+            std::fill (used.begin(), used.end(), (juce::uint8) 0);
+            std::fill (opaque.begin(), opaque.end(), (juce::uint8) 1);
 
             // Read through the pixel type rather than getPixelColour, which unpremultiplies every pixel.
+            jassert (pixels.pixelStride == (int) sizeof (juce::PixelARGB));
             for (int y = top; y < bottom; ++y)
+            {
+                const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
                 for (int x = 0; x < image.getWidth(); ++x)
-                    if (reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y))->getAlpha() != 0)
-                        used[(size_t) x] = true;
+                {
+                    const auto alpha = line[x].getAlpha();
+                    used[(size_t) x] |= (juce::uint8) (alpha != 0);
+                    opaque[(size_t) x] &= (juce::uint8) (alpha == 0xFF);
+                }
+            }
 
-            std::vector<juce::Rectangle<int>> band;
+            std::vector<std::pair<juce::Rectangle<int>, bool>> band;
             for (int x = 0; x < image.getWidth();)
             {
                 if (! used[(size_t) x]) { ++x; continue; }
@@ -41,28 +96,32 @@ namespace
                     if (used[(size_t) end])
                         lastUsed = end;
 
-                band.push_back ({ x, top, lastUsed + 1 - x, bottom - top });
+                splitOpaqueRuns ({ x, top, lastUsed + 1 - x, bottom - top }, opaque, band);
                 x = lastUsed + 1;
             }
 
-            for (auto& r : band)
+            for (const auto& entry : band)
             {
-                // Extend the piece above when the band repeats its columns.
+                const auto r = entry.first;
+                const auto isOpaque = entry.second;
+
+                // Extend the piece above when the band repeats its columns and their opacity.
                 auto above = std::find_if (pieces.begin(), pieces.end(), [&] (const CachedLayer::Piece& p)
                 {
-                    return p.area.getBottom() == top && p.area.getX() == r.getX() && p.area.getWidth() == r.getWidth();
+                    return p.area.getBottom() == top && p.area.getX() == r.getX() && p.area.getWidth() == r.getWidth()
+                        && p.opaque == isOpaque;
                 });
 
                 if (above != pieces.end())
                     above->area.setBottom (bottom);
                 else
-                    pieces.push_back ({ {}, r });
+                    pieces.push_back ({ {}, r, isOpaque });
             }
-
         }
 
+        // Opaque pieces become images without alpha: a blit of them is a copy, which gives the same pixels.
         for (auto& p : pieces)
-            p.image = image.getClippedImage (p.area);
+            p.image = p.opaque ? withoutAlpha (image, p.area) : image.getClippedImage (p.area);
 
         return pieces;
     }
@@ -137,7 +196,7 @@ void CachedLayer::render (juce::Rectangle<int> area, float scale)
         draw (layer, area.withZeroOrigin().toFloat());
     }
     pieces = coverage == Coverage::sparse ? findDrawnPieces (image)
-                                          : std::vector<Piece> { { image, image.getBounds() } };
+                                          : std::vector<Piece> { { image, image.getBounds(), true } };
 
     if (sharedName.isNotEmpty())
     {
@@ -173,14 +232,27 @@ void CachedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area)
     if (! getImage (area, scale).isValid())
         return;
 
+    // Only the pieces, and the parts of them, that the clip can show: JUCE clips a blit of a whole image
+    // to a region as large as the image, line by line.
+    const auto visible = g.getClipBounds().translated (-area.getX(), -area.getY()).toFloat()
+                             .transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer().expanded (1);
+
     // The pieces are at the device resolution already: plain blits on whole device pixels.
     juce::Graphics::ScopedSaveState saved (g);
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
 
     for (const auto& piece : pieces)
-        g.drawImageTransformed (piece.image, juce::AffineTransform::translation ((float) piece.area.getX(), (float) piece.area.getY())
-                                                 .scaled (1.0f / scale)
-                                                 .translated ((float) area.getX(), (float) area.getY()));
+    {
+        const auto shown = piece.area.getIntersection (visible);
+        if (shown.isEmpty())
+            continue;
+
+        const auto& blit = shown == piece.area ? piece.image
+                                                : piece.image.getClippedImage (shown - piece.area.getPosition());
+        g.drawImageTransformed (blit, juce::AffineTransform::translation ((float) shown.getX(), (float) shown.getY())
+                                           .scaled (1.0f / scale)
+                                           .translated ((float) area.getX(), (float) area.getY()));
+    }
 }
 
 } // namespace tamberlo

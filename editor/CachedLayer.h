@@ -15,17 +15,18 @@ class CachedLayer
 public:
     using Draw = std::function<void (juce::Graphics&, juce::Rectangle<float>)>;
 
-    /** A drawn part of the layer: a window on its image and where it lies, in device pixels of the image. */
+    /** A drawn part of the layer: a window on its image and where it lies, in device pixels of the image.
+        An opaque piece is an image without alpha, copied rather than blended. */
     struct Piece
     {
         juce::Image image;
         juce::Rectangle<int> area;
+        bool opaque = false;
     };
 
-    /** How much of the area a drawing covers: little (an overlay, blitted piece by piece), most of it (a
-        panel, blitted whole without looking for its parts) or all of it with opaque paint (a background,
-        copied rather than blended). */
-    enum class Coverage { sparse, full, opaque };
+    /** How a drawing covers the area: in parts (an overlay or a panel, blitted piece by piece, its opaque
+        parts copied) or all of it with opaque paint (a background, copied whole). */
+    enum class Coverage { sparse, opaque };
 
     /** A layer with a shared name draws the same at a size and scale wherever it is used: its image is
         kept for the whole process (for the two scales used last), so a window opened again blits it. */

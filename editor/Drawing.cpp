@@ -164,11 +164,21 @@ juce::RectangleList<int> roundedInterior (juce::Rectangle<int> area, float corne
 
 void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
 {
-    g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF030304), area.getY(),
-                                                       juce::Colour (0xFF1C1D20), area.getBottom()));
-    g.fillPath (roundedRectangle (area, r));
-
     const auto inner = area.reduced (2.0f);
+    {
+        // The inner glass covers its whole pixels with opaque paint: the rim's gradient goes only around it.
+        juce::Graphics::ScopedSaveState state (g);
+        const auto whole = juce::Rectangle<int>::leftTopRightBottom ((int) std::ceil (inner.getX()), (int) std::ceil (inner.getY()),
+                                                                     (int) std::floor (inner.getRight()), (int) std::floor (inner.getBottom()));
+        if (! inner.isEmpty() && ! whole.isEmpty())
+            for (const auto& covered : roundedInterior (whole, std::max (r - 2.0f, 1.0f)))
+                if (! covered.isEmpty())
+                    g.excludeClipRegion (covered);
+        g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF030304), area.getY(),
+                                                           juce::Colour (0xFF1C1D20), area.getBottom()));
+        g.fillPath (roundedRectangle (area, r));
+    }
+
     if (inner.isEmpty())
         return;
 

@@ -48,7 +48,8 @@ HitInfoPanel::HitInfoPanel (juce::AudioProcessorValueTreeState& s)
               CachedLayer::Coverage::sparse, "display screen"),
       glass ([] (juce::Graphics& g, juce::Rectangle<float> area) { drawGlassOverlay (g, area, displayCornerRadius); },
              CachedLayer::Coverage::sparse, "display glass"),
-      text ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g); })
+      settingsText ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g, false); }),
+      hitText ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintText (g, true); })
 {
 }
 
@@ -69,7 +70,7 @@ void HitInfoPanel::showHit (const HitEvent& event, const juce::String& sidechain
     lastHit = event;
     lastSidechainNote = event.outcome == HitOutcome::triggered ? sidechainNote : juce::String();
     hasHit = true;
-    text.invalidate();
+    hitText.invalidate();
     repaint();
 }
 
@@ -86,7 +87,7 @@ void HitInfoPanel::resetCounters()
 {
     triggeredCount = 0;
     rejectedCount = 0;
-    text.invalidate();
+    hitText.invalidate();
     repaint();
 }
 
@@ -121,17 +122,19 @@ void HitInfoPanel::paint (juce::Graphics& g)
         g.fillRoundedRectangle (getLocalBounds().toFloat(), 4.0f);
     }
 
-    // The text changes with a hit, the counters or the MIDI settings; the flash fades under it every tick.
+    // The text changes with a hit or the counters, and with the MIDI settings; the flash fades under it
+    // every tick.
     if (const std::pair midi { intValueOf (state, ParamId::note), intValueOf (state, ParamId::channel) }; midi != textMidi)
     {
         textMidi = midi;
-        text.invalidate();
+        settingsText.invalidate();
     }
 
-    text.paint (g, getLocalBounds());
+    settingsText.paint (g, getLocalBounds());
+    hitText.paint (g, getLocalBounds());
 }
 
-void HitInfoPanel::paintText (juce::Graphics& g) const
+void HitInfoPanel::paintText (juce::Graphics& g, bool ofTheHit) const
 {
     const auto look = lookOf (lastHit, hasHit);
     const auto inner = std::max ((float) getWidth() - 20.0f, 0.0f);
@@ -144,9 +147,33 @@ void HitInfoPanel::paintText (juce::Graphics& g) const
 
     auto line = [] (juce::Rectangle<float>& column, float height) { return column.removeFromTop (height); };
 
-    g.setColour (Palette::textDim);
-    g.setFont (juce::FontOptions (10.0f, juce::Font::bold));
-    g.drawText ("VELOCITY", line (left, 14.0f), juce::Justification::centredLeft, true);
+    // The labels and the MIDI settings, or what the last hit and the counters show: apart, so a hit
+    // draws only its own lines.
+    const auto velocityLabel = line (left, 14.0f);
+    const auto noteLine = line (right, 18.0f);
+    const auto channelLine = line (right, 15.0f);
+
+    if (! ofTheHit)
+    {
+        g.setColour (Palette::textDim);
+        g.setFont (juce::FontOptions (10.0f, juce::Font::bold));
+        g.drawText ("VELOCITY", velocityLabel, juce::Justification::centredLeft, true);
+
+        // Note and channel are the current settings, not those of the hit shown.
+        juce::String noteText;
+        if (auto* note = state.getParameter (keyOf (ParamId::note)))
+            noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, ParamId::note)), 64);
+
+        g.setColour (Palette::text);
+        g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
+        g.drawText (noteText, noteLine, juce::Justification::centredLeft, true);
+
+        g.setColour (Palette::textDim);
+        g.setFont (juce::FontOptions (11.0f));
+        g.drawText ("MIDI channel " + juce::String (intValueOf (state, ParamId::channel)), channelLine,
+                    juce::Justification::centredLeft, true);
+        return;
+    }
 
     g.setColour (look.sent ? look.colour : Palette::textDim);
     g.setFont (juce::FontOptions (40.0f, juce::Font::bold));
@@ -161,20 +188,6 @@ void HitInfoPanel::paintText (juce::Graphics& g) const
         g.setColour (look.colour);
         g.fillRoundedRectangle (bar.withWidth (std::max ((float) lastHit.velocity * (leftWidth - 8.0f) / 127.0f, 0.0f)), 3.0f);
     }
-
-    // Note and channel are the current settings, not those of the hit shown.
-    juce::String noteText;
-    if (auto* note = state.getParameter (keyOf (ParamId::note)))
-        noteText = note->getText (note->convertTo0to1 ((float) intValueOf (state, ParamId::note)), 64);
-
-    g.setColour (Palette::text);
-    g.setFont (juce::FontOptions (14.0f, juce::Font::bold));
-    g.drawText (noteText, line (right, 18.0f), juce::Justification::centredLeft, true);
-
-    g.setColour (Palette::textDim);
-    g.setFont (juce::FontOptions (11.0f));
-    g.drawText ("MIDI channel " + juce::String (intValueOf (state, ParamId::channel)), line (right, 15.0f),
-                juce::Justification::centredLeft, true);
 
     g.setColour (look.colour);
     g.setFont (juce::FontOptions (10.5f, juce::Font::bold));

@@ -41,10 +41,11 @@ private:
     int triggeredCount = 0, rejectedCount = 0;
     float flash = 0.0f;
     CachedLayer screen, glass; // repainted every tick; the glass only changes with the size
-    CachedLayer text;          // everything written, drawn again when it changes
+    CachedLayer settingsText;  // the labels and the MIDI settings, drawn again when those change
+    CachedLayer hitText;       // the last hit's lines and the counters, drawn again with every hit
     std::pair<int, int> textMidi { -1, -1 }; // the note and channel the text shows
 
-    void paintText (juce::Graphics&) const;
+    void paintText (juce::Graphics&, bool ofTheHit) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HitInfoPanel)
 };

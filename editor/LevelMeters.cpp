@@ -13,8 +13,30 @@ namespace
 {
     constexpr float segmentPitch = 4.0f, segmentHeight = 3.0f;
 
-    void paintColumn (juce::Graphics& g, juce::Rectangle<float> column, const char* label,
-                      float value, float hold, bool gainReduction)
+    /** A column's segments, bottom up for a level and top down for gain reduction: (area, colour) each. */
+    template <typename Visit>
+    void forEachSegment (juce::Rectangle<float> column, bool gainReduction, Visit&& visit)
+    {
+        const auto meterHeight = column.getHeight() - std::min (column.getHeight(), 14.0f);
+        const juce::Rectangle<float> inner (column.getX() + 2.0f, column.getY() + 2.0f,
+                                            std::max (column.getWidth() - 4.0f, 0.0f), std::max (meterHeight - 4.0f, 0.0f));
+        const auto count = std::max ((int) ((inner.getHeight() + 1.0f) * 0.25f), 1);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const auto position = ((float) i + 0.5f) / (float) count;
+            if (gainReduction)
+                visit (i, count, position, juce::Rectangle<float> (inner.getX(), inner.getY() + segmentPitch * (float) i, inner.getWidth(), segmentHeight),
+                       Palette::red);
+            else
+                visit (i, count, position, juce::Rectangle<float> (inner.getX(), inner.getBottom() - segmentPitch * (float) (i + 1) + 1.0f,
+                                                                   inner.getWidth(), segmentHeight),
+                       position > 0.9f ? Palette::red : (position > 0.75f ? Palette::orange : Palette::teal));
+        }
+    }
+
+    /** What a column shows with no level: its label, its well and every segment unlit. */
+    void paintColumnLook (juce::Graphics& g, juce::Rectangle<float> column, const char* label, bool gainReduction)
     {
         const auto labelHeight = std::min (column.getHeight(), 14.0f);
         const auto meterHeight = column.getHeight() - labelHeight;
@@ -25,47 +47,33 @@ namespace
                                                    column.getWidth() + 8.0f, labelHeight),
                     juce::Justification::centred, false);
 
-        const juce::Rectangle<float> well (column.getX(), column.getY(), column.getWidth(), meterHeight);
-        drawWell (g, well, 2.0f);
+        drawWell (g, { column.getX(), column.getY(), column.getWidth(), meterHeight }, 2.0f);
 
-        const juce::Rectangle<float> inner (well.getX() + 2.0f, well.getY() + 2.0f,
-                                            std::max (well.getWidth() - 4.0f, 0.0f),
-                                            std::max (meterHeight - 4.0f, 0.0f));
-        const auto count = std::max ((int) ((inner.getHeight() + 1.0f) * 0.25f), 1);
+        forEachSegment (column, gainReduction, [&] (int, int, float, juce::Rectangle<float> segment, juce::Colour colour)
+        {
+            g.setColour (colour.withAlpha ((juce::uint8) 26));
+            g.fillRect (segment);
+        });
+    }
 
+    /** The lit segments over the look: a lit one covers its unlit self, and its glow only the gaps beside it. */
+    void paintLitSegments (juce::Graphics& g, juce::Rectangle<float> column, float value, float hold, bool gainReduction)
+    {
         const auto fill = gainReduction ? juce::jlimit (0.0f, 1.0f, value / 24.0f)
                                         : juce::jlimit (0.0f, 1.0f, (value + 60.0f) / 60.0f);
         const auto holdFill = juce::jlimit (0.0f, 1.0f, (hold + 60.0f) / 60.0f);
-        const auto holdSegment = gainReduction || holdFill <= 0.0f ? -1 : std::min ((int) (holdFill * (float) count), count - 1);
 
-        for (int i = 0; i < count; ++i)
+        forEachSegment (column, gainReduction, [&] (int i, int count, float position, juce::Rectangle<float> segment, juce::Colour colour)
         {
-            const auto position = ((float) i + 0.5f) / (float) count;
-            float y;
-            juce::Colour colour;
+            const auto holdSegment = gainReduction || holdFill <= 0.0f ? -1 : std::min ((int) (holdFill * (float) count), count - 1);
+            if (fill < position && i != holdSegment)
+                return;
 
-            if (gainReduction)
-            {
-                // Gain reduction grows down from the top.
-                y = inner.getY() + segmentPitch * (float) i;
-                colour = Palette::red;
-            }
-            else
-            {
-                y = inner.getBottom() - segmentPitch * (float) (i + 1) + 1.0f;
-                colour = position > 0.9f ? Palette::red : (position > 0.75f ? Palette::orange : Palette::teal);
-            }
-
-            const bool lit = fill >= position || i == holdSegment;
-            g.setColour (lit ? colour : colour.withAlpha ((juce::uint8) 26));
-            g.fillRect (inner.getX(), y, inner.getWidth(), segmentHeight);
-
-            if (lit)
-            {
-                g.setColour (colour.withAlpha ((juce::uint8) 64));
-                g.fillRect (inner.getX() - 1.0f, y - 0.5f, std::max (inner.getWidth() + 2.0f, 0.0f), 4.0f);
-            }
-        }
+            g.setColour (colour);
+            g.fillRect (segment);
+            g.setColour (colour.withAlpha ((juce::uint8) 64));
+            g.fillRect (segment.getX() - 1.0f, segment.getY() - 0.5f, std::max (segment.getWidth() + 2.0f, 0.0f), 4.0f);
+        });
     }
 }
 
@@ -127,16 +135,60 @@ std::array<float, 5> LevelMeters::visibleFills() const noexcept
 void LevelMeters::paint (juce::Graphics& g)
 {
     const auto columns = columnAreas();
-    const auto paintIfShown = [&] (size_t index, const char* label, float value, float hold, bool gainReduction)
+
+    if (backdrop != nullptr)
+        paintBackdrop (g, g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    // The wells and unlit segments change only with the size: blitted where the clip shows them.
+    look.paint (g, getLocalBounds());
+
+    const auto paintIfShown = [&] (size_t index, float value, float hold, bool gainReduction)
     {
-        // A column's label reaches 4 px beyond it, over its neighbour's.
-        if (g.clipRegionIntersects (columns[index].expanded (4.0f, 0.0f).getSmallestIntegerContainer()))
-            paintColumn (g, columns[index], label, value, hold, gainReduction);
+        if (g.clipRegionIntersects (columns[index].getSmallestIntegerContainer()))
+            paintLitSegments (g, columns[index], value, hold, gainReduction);
     };
 
-    paintIfShown (0, "IN", input.levelDb, input.holdDb, false);
-    paintIfShown (1, "OUT", output.levelDb, output.holdDb, false);
-    paintIfShown (2, "GR", grLevel, 0.0f, true);
+    paintIfShown (0, input.levelDb, input.holdDb, false);
+    paintIfShown (1, output.levelDb, output.holdDb, false);
+    paintIfShown (2, grLevel, 0.0f, true);
+}
+
+void LevelMeters::setBackdrop (std::function<const juce::Image& (float)> backdropOfParent)
+{
+    backdrop = std::move (backdropOfParent);
+    setOpaque (backdrop != nullptr);
+}
+
+void LevelMeters::paintBackdrop (juce::Graphics& g, float scale) const
+{
+    const auto& image = backdrop (scale);
+    if (! image.isValid())
+        return;
+
+    // The parent's image lies on whole device pixels from its origin, and a blit of ours lands on the device
+    // pixel nearest to our position: copy from there, so the window shows the pixels the parent would.
+    // Only what the clip shows, as a cached layer blits.
+    const auto device = getBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale));
+    const juce::Point<int> source (juce::roundToInt (device.getX()), juce::roundToInt (device.getY()));
+    const auto shown = g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale))
+                           .getSmallestIntegerContainer().expanded (1) + source;
+    const auto visible = shown.getIntersection (image.getBounds());
+    if (visible.isEmpty())
+        return;
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (image.getClippedImage (visible),
+                            juce::AffineTransform::translation ((float) (visible.getX() - source.x), (float) (visible.getY() - source.y))
+                                .scaled (1.0f / scale));
+}
+
+void LevelMeters::paintLook (juce::Graphics& g) const
+{
+    const auto columns = columnAreas();
+    paintColumnLook (g, columns[0], "IN", false);
+    paintColumnLook (g, columns[1], "OUT", false);
+    paintColumnLook (g, columns[2], "GR", true);
 }
 
 } // namespace tamberlo

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "CachedLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
+#include <functional>
 
 namespace tamberlo
 {
@@ -28,6 +31,11 @@ public:
 
     void paint (juce::Graphics&) override;
 
+    /** What lies under the meters, for a parent that draws it into one image per pixel scale, aligned to
+        its own origin: given, the meters copy their part of it and are opaque, so a repaint of theirs
+        leaves the parent alone. Returns an invalid image when it has none. */
+    void setBackdrop (std::function<const juce::Image& (float scale)> backdropOfParent);
+
 private:
     /** A level bar that rises at once, falls by a fixed step per tick and holds its peak for a while. */
     struct Ballistics
@@ -43,9 +51,16 @@ private:
     /** Where the IN, OUT and GR columns lie, each with its label under it. */
     std::array<juce::Rectangle<float>, 3> columnAreas() const noexcept;
 
+    void paintLook (juce::Graphics&) const;
+    void paintBackdrop (juce::Graphics&, float scale) const;
+
+    std::function<const juce::Image& (float)> backdrop;
+
     Ballistics input, output;
     float grLevel = 0.0f;
     std::array<float, 5> shownFills {};
+    CachedLayer look { [this] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g); },
+                       CachedLayer::Coverage::sparse, "LevelMeters look" };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (LevelMeters)
 };

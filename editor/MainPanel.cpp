@@ -62,6 +62,10 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     waveform.setTooltip ("Drag the orange threshold line to set the trigger threshold");
     addAndMakeVisible (waveform);
     addAndMakeVisible (meters);
+    meters.setBackdrop ([this] (float scale) -> const juce::Image&
+    {
+        return background.getImage ({ 0, 0, canvasWidth, canvasHeight }, scale);
+    });
 
     for (Section* section : std::initializer_list<Section*> { &matchSection, &lastHitSection, &detectionSection,
                                                               &velocitySection, &midiSection, &gateSection,

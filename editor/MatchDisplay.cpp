@@ -29,7 +29,8 @@ MatchDisplay::MatchDisplay (const EditorLink& linkToUse)
       {
           drawScreen (g, area, displayCornerRadius);
           paintFrequencyGrid (g);
-      })
+      }),
+      hint ([this] (juce::Graphics& g, juce::Rectangle<float>) { paintHint (g); })
 {
 }
 
@@ -156,16 +157,20 @@ void MatchDisplay::paint (juce::Graphics& g)
     }
 
     if (targetCount <= 0 && bleedCount <= 0)
-    {
-        g.setColour (Palette::textDim);
-        g.setFont (juce::FontOptions (11.5f));
-        g.drawFittedText ("Press LEARN HIT and play a few hits of the drum you want to trigger.\n"
-                          "Optionally LEARN BLEED on hits of other drums to reject.",
-                          juce::Rectangle<float> (plot.getX() + 6.0f, plot.getY() + 6.0f,
-                                                  std::max (plot.getWidth() - 12.0f, 0.0f),
-                                                  std::max (plot.getHeight() - 12.0f, 0.0f)).toNearestInt(),
-                          juce::Justification::centred, 4);
-    }
+        hint.paint (g, getLocalBounds());
+}
+
+void MatchDisplay::paintHint (juce::Graphics& g) const
+{
+    const auto plot = getPlotArea();
+    g.setColour (Palette::textDim);
+    g.setFont (juce::FontOptions (11.5f));
+    g.drawFittedText ("Press LEARN HIT and play a few hits of the drum you want to trigger.\n"
+                      "Optionally LEARN BLEED on hits of other drums to reject.",
+                      juce::Rectangle<float> (plot.getX() + 6.0f, plot.getY() + 6.0f,
+                                              std::max (plot.getWidth() - 12.0f, 0.0f),
+                                              std::max (plot.getHeight() - 12.0f, 0.0f)).toNearestInt(),
+                      juce::Justification::centred, 4);
 }
 
 } // namespace tamberlo

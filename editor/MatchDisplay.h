@@ -35,6 +35,9 @@ private:
     std::array<float, 2 * numBands + 2> shownProfiles {}; // both means and both counts, as last repainted
     CachedLayer screen; // the glass and the frequency grid, which change only with the size and the rate
     double screenRate = 0.0;
+    CachedLayer hint;   // what to do while nothing is learned, written over the last hit
+
+    void paintHint (juce::Graphics&) const;
 
     void paintFrequencyGrid (juce::Graphics&) const;
 

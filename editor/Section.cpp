@@ -71,8 +71,14 @@ juce::RectangleList<int> Section::getOpaqueArea() const
 
 CachedLayer Section::makeLook (bool enabled)
 {
-    return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>) { paintLook (g, enabled); },
-                        CachedLayer::Coverage::full,
+    return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>)
+                        {
+                            // Never blitted where a display covers the section: not drawn there either.
+                            for (const auto& area : coveredArea)
+                                g.excludeClipRegion (area);
+                            paintLook (g, enabled);
+                        },
+                        CachedLayer::Coverage::sparse,
                         "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit"));
 }
 

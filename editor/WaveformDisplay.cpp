@@ -263,17 +263,77 @@ void WaveformDisplay::paint (juce::Graphics& g)
     updatePicture (scale);
     shown = whatIsShown();
 
+    const auto clip = g.getClipBounds();
+    composePicture (scale, { std::max (0, (int) std::floor ((float) clip.getY() * scale) - 1),
+                             (int) std::ceil ((float) clip.getBottom() * scale) + 1 });
+
+    // The composed picture is at the device resolution already: a plain copy on whole device pixels.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (picture.composed, juce::AffineTransform::scale (1.0f / scale));
+}
+
+void WaveformDisplay::composePicture (float scale, juce::Range<int> deviceRows)
+{
+    const auto& source = picture.image;
+    if (picture.composed.getWidth() != source.getWidth() || picture.composed.getHeight() != source.getHeight())
+        picture.composed = juce::Image (juce::Image::RGB, source.getWidth(), source.getHeight(), false, juce::SoftwareImageType());
+
+    const auto& overlayImage = (frozen ? frozenOverlay : overlay).getImage (getLocalBounds(), scale);
+    if (! glass.isPreparedFor (overlayImage))
+        glass.prepare (overlayImage);
+
+    // The threshold's line and badge lie under the glass: their rows take the picture, the threshold and
+    // then the glass; every other row takes the picture and the glass in one pass.
+    deviceRows = deviceRows.getIntersectionWith ({ 0, source.getHeight() });
+    const auto allThresholdRows = thresholdValue != nullptr ? thresholdRowsAt (scale) : juce::Range<int>();
+    const auto thresholdRows = allThresholdRows.getIntersectionWith (deviceRows);
+
+    if (thresholdRows.isEmpty())
     {
-        // The picture is at the device resolution already: a plain blit on whole device pixels.
-        juce::Graphics::ScopedSaveState saved (g);
-        g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (picture.image, juce::AffineTransform::scale (1.0f / scale));
+        glass.blend (source, 0, picture.composed, deviceRows);
+        return;
     }
 
-    if (thresholdValue != nullptr)
-        paintThreshold (g);
+    glass.blend (source, 0, picture.composed, { deviceRows.getStart(), thresholdRows.getStart() });
+    glass.blend (source, 0, picture.composed, { thresholdRows.getEnd(), deviceRows.getEnd() });
 
-    (frozen ? frozenOverlay : overlay).paint (g, getLocalBounds());
+    // The threshold is drawn once into a sprite of its rows, again only when it moves or lights up.
+    const ThresholdKey key { currentThreshold(), hoveringThreshold || draggingThreshold, allThresholdRows,
+                             source.getWidth(), scale };
+    if (! (key == picture.thresholdKey))
+    {
+        juce::Image sprite (juce::Image::ARGB, source.getWidth(), allThresholdRows.getLength(), true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (sprite);
+            g.addTransform (juce::AffineTransform::scale (scale).translated (0.0f, (float) -allThresholdRows.getStart()));
+            paintThreshold (g);
+        }
+        thresholdSprite.prepare (sprite);
+        picture.thresholdKey = key;
+    }
+
+    auto& band = picture.thresholdBand;
+    if (band.getWidth() != source.getWidth() || band.getHeight() != allThresholdRows.getLength())
+        band = juce::Image (juce::Image::RGB, source.getWidth(), allThresholdRows.getLength(), false, juce::SoftwareImageType());
+
+    const juce::Range<int> bandRows (thresholdRows.getStart() - allThresholdRows.getStart(), thresholdRows.getEnd() - allThresholdRows.getStart());
+    thresholdSprite.blend (source, -allThresholdRows.getStart(), band, bandRows);
+    glass.blend (band, allThresholdRows.getStart(), picture.composed, thresholdRows);
+}
+
+juce::Range<int> WaveformDisplay::thresholdRowsAt (float scale) const
+{
+    // The line's dashes reach 0.75 below it, the badge 18 above.
+    const auto y = dbToY (currentThreshold());
+    return juce::Range<int> ((int) std::floor ((y - 18.0f) * scale) - 1, (int) std::ceil ((y + 1.0f) * scale) + 1)
+               .getIntersectionWith ({ 0, picture.image.getHeight() });
+}
+
+bool WaveformDisplay::ThresholdKey::operator== (const ThresholdKey& o) const noexcept
+{
+    return juce::exactlyEqual (value, o.value) && highlighted == o.highlighted && rows == o.rows && width == o.width
+        && juce::exactlyEqual (scale, o.scale);
 }
 
 void WaveformDisplay::updatePicture (float scale)

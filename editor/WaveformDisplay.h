@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CachedLayer.h"
+#include "OverlayBlender.h"
 #include "WaveformHistory.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -21,7 +22,8 @@ class TamberloProcessor;
     Everything that scrolls is kept in a picture at the device resolution. A paint moves that picture by
     the whole device pixels the new frames account for and draws only the columns that changed; the time
     axis advances in whole device pixels, so the remainder waits for the next paint and nothing drifts. The
-    threshold line, legend, freeze label and glass are drawn over it on every paint. */
+    threshold line, legend, freeze label and glass are laid over it on every paint, into a composed picture
+    that the window then copies: the glass is blended by an OverlayBlender, not pixel by pixel by JUCE. */
 class WaveformDisplay : public juce::Component,
                         public juce::SettableTooltipClient
 {
@@ -93,10 +95,25 @@ private:
         bool operator== (const PictureKey& o) const noexcept;
     };
 
+    /** What the threshold's sprite was drawn for. */
+    struct ThresholdKey
+    {
+        float value = 0.0f;
+        bool highlighted = false;
+        juce::Range<int> rows;
+        int width = 0;
+        float scale = 0.0f;
+
+        bool operator== (const ThresholdKey& o) const noexcept;
+    };
+
     struct Picture
     {
         juce::Image image, background; // the screen with its level grid stays put under what scrolls
         juce::Image scratch;           // a band and the shapes crossing its edges, drawn whole
+        juce::Image composed;          // the picture with the threshold and the glass over it, as shown
+        juce::Image thresholdBand;     // the rows of the picture that the threshold crosses, with the threshold
+        ThresholdKey thresholdKey;
         PictureKey key;
         int64_t step = 0, lastFrameIndex = -1;
         uint64_t hitsAdded = 0;
@@ -119,6 +136,10 @@ private:
     Shown whatIsShown() const noexcept;
 
     void updatePicture (float scale);
+    /** Lays the threshold and the glass over the picture's device rows that the clip shows. */
+    void composePicture (float scale, juce::Range<int> deviceRows);
+    /** The picture's device rows that the threshold's line and badge touch. */
+    juce::Range<int> thresholdRowsAt (float scale) const;
     void drawWholePicture (const TimeAxis&, const PictureKey&);
     /** Draws everything that scrolls inside a band of device columns, over the background. */
     void drawColumns (const TimeAxis&, juce::Range<int> deviceColumns);
@@ -162,8 +183,9 @@ private:
     mutable std::vector<WaveformHistory::Column> columns; // scratch of the columns being drawn
     mutable std::map<int, Sprite> sprites;                // by outcome and value; drawn for the picture's key
 
-    // Drawn over the picture on every paint: legend, border and glass, and the same with the freeze label.
+    // Laid over the picture on every paint: legend, border and glass, and the same with the freeze label.
     CachedLayer overlay, frozenOverlay;
+    OverlayBlender glass, thresholdSprite; // the glass, and the threshold's line and badge over their rows
 
     // Made once: a font made for every label would look its typeface up every time.
     const juce::Font labelFont { juce::FontOptions (10.0f) }, matchFont { juce::FontOptions (9.5f) },
