@@ -293,9 +293,15 @@ void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
     constexpr float bandHeight = 46.0f;
     const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth();
 
+    const juce::Rectangle<float> band { x, y, w, bandHeight };
     g.fillAll (Palette::background);
-    drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
-    drawPanel (g, { x, y, w, bandHeight }, Palette::panel.brighter (0.06f), 0.0f);
+    {
+        // The band's panel covers its rows with opaque paint: the window's metal is not drawn under it.
+        juce::Graphics::ScopedSaveState state (g);
+        g.excludeClipRegion (band.toNearestInt());
+        drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
+    }
+    drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f);
 
     g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (white, 0x24), y, withAlphaByte (white, 0), y + 6.0f));
     g.fillRect (x, y, w, 6.0f);

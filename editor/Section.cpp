@@ -97,8 +97,15 @@ void Section::paintLook (juce::Graphics& g, bool enabled) const
     const auto black = juce::Colours::black;
     const auto white = juce::Colours::white;
 
-    g.setColour (withAlphaByte (black, 0x8C));
-    g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
+    {
+        // The shadow shows only around the panel, whose interior drawPanel covers with opaque paint.
+        juce::Graphics::ScopedSaveState state (g);
+        for (const auto& covered : roundedInterior (b.toNearestInt(), cornerRadius))
+            if (! covered.isEmpty())
+                g.excludeClipRegion (covered);
+        g.setColour (withAlphaByte (black, 0x8C));
+        g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
+    }
 
     drawPanel (g, b, Palette::panel, cornerRadius);
 
