@@ -117,14 +117,56 @@ namespace
     }
 } // namespace
 
+namespace
+{
+    bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
+
+    /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
+        the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
+        a one pixel wide column that JUCE filled with the same gradient (so the same pixels, on any whole
+        device offset). */
+    void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        const auto device = area * scale;
+
+        if (! isWhole (scale) || scale < 1.0f || ! isWhole (device.getX()) || ! isWhole (device.getY())
+            || ! isWhole (device.getRight()) || ! isWhole (device.getBottom()) || area.isEmpty())
+        {
+            g.setGradientFill (gradient);
+            g.fillRect (area);
+            return;
+        }
+
+        const auto rows = g.getClipBounds().toFloat().getIntersection (area) * scale;
+        const auto top = (int) std::floor (rows.getY()), bottom = (int) std::ceil (rows.getBottom());
+        if (bottom <= top)
+            return;
+
+        juce::Image column (juce::Image::ARGB, 1, bottom, false, juce::SoftwareImageType());
+        {
+            juce::Graphics c (column);
+            c.addTransform (juce::AffineTransform::scale (scale));
+            c.setGradientFill (gradient);
+            c.fillRect (juce::Rectangle<float> (0.0f, 0.0f, 1.0f / scale, (float) bottom / scale));
+        }
+
+        const juce::Image::BitmapData colours (column, juce::Image::BitmapData::readOnly);
+        for (int y = top; y < bottom; ++y)
+        {
+            g.setColour (colours.getPixelColour (0, y));
+            g.fillRect (juce::Rectangle<float> (area.getX(), (float) y / scale, area.getWidth(), 1.0f / scale));
+        }
+    }
+} // namespace
+
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r)
 {
     juce::Graphics::ScopedSaveState state (g);
     clipToRoundedRectangle (g, area, r);
 
-    g.setGradientFill (juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(),
-                                                       base.darker (0.3f), area.getBottom()));
-    g.fillRect (area);
+    fillWithVerticalGradient (g, area, juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(),
+                                                                       base.darker (0.3f), area.getBottom()));
 
     // Anchoring the grain at a multiple of the position shows each panel a different stretch of metal.
     fillWithGrain (g, area, { 7 * (int) area.getX(), 3 * (int) area.getY() }, 0.45f);
