@@ -336,7 +336,11 @@ void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
     const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth();
 
     const juce::Rectangle<float> band { x, y, w, bandHeight };
-    g.fillAll (Palette::background);
+
+    // The metal below covers the whole pixels of the area with opaque paint; only at a fractional pixel
+    // scale does it leave part-covered pixels at the edges, which show this colour.
+    if (! isWhole (g.getInternalContext().getPhysicalPixelScaleFactor()))
+        g.fillAll (Palette::background);
     {
         // The band's panel covers its rows with opaque paint: the window's metal is not drawn under it.
         juce::Graphics::ScopedSaveState state (g);
