@@ -339,12 +339,14 @@ void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
 
     // The metal below covers the whole pixels of the area with opaque paint; only at a fractional pixel
     // scale does it leave part-covered pixels at the edges, which show this colour.
-    if (! isWhole (g.getInternalContext().getPhysicalPixelScaleFactor()))
+    const auto wholePixels = isWhole (g.getInternalContext().getPhysicalPixelScaleFactor());
+    if (! wholePixels)
         g.fillAll (Palette::background);
     {
-        // The band's panel covers its rows with opaque paint: the window's metal is not drawn under it.
+        // The band's panel covers its whole rows with opaque paint: the window's metal is not drawn under it.
         juce::Graphics::ScopedSaveState state (g);
-        g.excludeClipRegion (band.toNearestInt());
+        if (wholePixels)
+            g.excludeClipRegion (band.toNearestInt());
         drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
     }
     drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f);

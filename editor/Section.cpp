@@ -98,11 +98,14 @@ void Section::paintLook (juce::Graphics& g, bool enabled) const
     const auto white = juce::Colours::white;
 
     {
-        // The shadow shows only around the panel, whose interior drawPanel covers with opaque paint.
+        // The shadow shows only around the panel, whose interior drawPanel covers with opaque paint (in
+        // whole device pixels only at a whole pixel scale).
         juce::Graphics::ScopedSaveState state (g);
-        for (const auto& covered : roundedInterior (b.toNearestInt(), cornerRadius))
-            if (! covered.isEmpty())
-                g.excludeClipRegion (covered);
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (juce::exactlyEqual (scale, std::round (scale)))
+            for (const auto& covered : roundedInterior (b.toNearestInt(), cornerRadius))
+                if (! covered.isEmpty())
+                    g.excludeClipRegion (covered);
         g.setColour (withAlphaByte (black, 0x8C));
         g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
     }
