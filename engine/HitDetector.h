@@ -281,7 +281,7 @@ private:
 
     /** The peak of the stroke since the last detection, that peak once it has held for a while (what a
         flam's main stroke must beat), and once the stroke falls back, the lowest level since. Only what
-        changes with a new peak is kept; the rest follows from the held level (see followLevel()). */
+        changes with a new peak is kept; the rest follows from the held level (see followHeld()). */
     void startStroke (int64_t t) noexcept
     {
         strokePeak = valley = heldLevel;

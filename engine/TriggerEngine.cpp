@@ -363,24 +363,27 @@ bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
     return onsetLocator.innovationRiseDb (input, detectTime - lookBack, detectTime) >= freshRiseDb;
 }
 
+double TriggerEngine::lowPassCorner() const noexcept
+{
+    // With the low-pass off, the detection band is the whole signal: no corner (0).
+    if (! (appliedLpf < 19999.0f))
+        return 0.0;
+    return std::clamp ((double) appliedLpf, 10.0, 0.49 * sampleRate);
+}
+
 int64_t TriggerEngine::bodyCycleSamples() const noexcept
 {
     // Under the previous stroke's boom, a stroke's body may take a whole cycle of the detection band's
     // highest frequency to rise above it; the band filter's delay comes on top.
-    if (! (appliedLpf < 19999.0f))
-        return 0;
-    const double corner = std::clamp ((double) appliedLpf, 10.0, 0.49 * sampleRate);
-    return toSampleCount (sampleRate / corner);
+    const double corner = lowPassCorner();
+    return corner > 0.0 ? toSampleCount (sampleRate / corner) : 0;
 }
 
 int64_t TriggerEngine::bandDelaySamples() const noexcept
 {
-    // A fourth-order Butterworth low-pass delays a rise by about 0.42 / corner; with the low-pass off,
-    // the detection band is the whole signal and delays nothing.
-    if (! (appliedLpf < 19999.0f))
-        return 0;
-    const double corner = std::clamp ((double) appliedLpf, 10.0, 0.49 * sampleRate);
-    return toSampleCount (0.42 / corner * sampleRate + 0.00025 * sampleRate);
+    // A fourth-order Butterworth low-pass delays a rise by about 0.42 / corner; without it nothing is delayed.
+    const double corner = lowPassCorner();
+    return corner > 0.0 ? toSampleCount (0.42 / corner * sampleRate + 0.00025 * sampleRate) : 0;
 }
 
 void TriggerEngine::scheduleNote (int64_t time, int velocity) noexcept
