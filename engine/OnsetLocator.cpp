@@ -288,7 +288,40 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     // A search that reached back over a body's lag leaves nothing to refine towards: a previous stroke's
     // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
     // creeping in.
-    return bodyLag > 0 ? split : riseBefore (regionStart, split, earliest);
+    return bodyLag > 0 ? attackBefore (regionStart, split, first) : riseBefore (regionStart, split, earliest);
+}
+
+int64_t OnsetLocator::attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept
+{
+    // Under the previous stroke's boom, a repeat's beater click may rise only a few dB over what rings on,
+    // and its body's jump, bigger, wins the search a millisecond or two later. The attack is the split
+    // before it that fits clearly better than none and after which, up to the body's jump, what the
+    // signal brings beyond its past's prediction stays double what it was: a boom's own slow growth, a
+    // boom's phase or a chance burst of noise does not.
+    const auto to = (size_t) (split - regionStart);
+    const auto first = (size_t) std::max (earliest - regionStart, contextBefore);
+    const auto costOf = [] (const std::vector<double>& sums, size_t a, size_t b)
+    {
+        return segmentCost (sums[b] - sums[a], (double) (b - a), tinyEnergy);
+    };
+    const auto meanNew = [this] (size_t a, size_t b) { return (broadEnergy[b] - broadEnergy[a]) / (double) (b - a); };
+    const double unsplit = costOf (broadEnergy, 0, to) + costOf (clickEnergy, 0, to);
+
+    double bestGain = 0.0;
+    int64_t best = split;
+    for (size_t k = first; k + (size_t) minimumSegment <= to; ++k)
+    {
+        if (! (meanNew (k, to) >= 2.0 * meanNew (k - (size_t) contextBefore, k)))
+            continue;
+        const double gain = unsplit - costOf (broadEnergy, 0, k) - costOf (broadEnergy, k, to)
+                                    - costOf (clickEnergy, 0, k) - costOf (clickEnergy, k, to);
+        if (gain > bestGain)
+        {
+            bestGain = gain;
+            best = regionStart + (int64_t) k;
+        }
+    }
+    return bestGain >= significantGain ? best : split;
 }
 
 OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) const noexcept

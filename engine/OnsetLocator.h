@@ -92,6 +92,9 @@ private:
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,
                        const std::vector<double>* const* sums, int numBands) noexcept;
 
+    /** An earlier split, in [earliest, split), where a repeat's click rises before its body. */
+    int64_t attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
+
     /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
     int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 

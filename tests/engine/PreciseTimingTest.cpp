@@ -147,19 +147,33 @@ TEST (PreciseTiming, theGateOpensOnTheHitsStart)
 TEST (PreciseTiming, theSecondStrokeOfAFastDoubleOnALoudBoomIsPlacedOnItsStart)
 {
     // The second stroke rises over the first one's boom in the detection band only several milliseconds
-    // in, further back than a frame taken at the detection would let its note go.
+    // in, further back than a frame taken at the detection would let its note go. Some kicks' shell
+    // answers the beater's click a couple of milliseconds late, and on the boom that jump is the bigger
+    // change.
     const double rate = 48000.0;
     const int first = 4800, second = first + (int) samplesIn (60.0 / 170.0 / 4.0, rate);
-    auto signal = silence (24000);
-    addRoomNoise (signal, rate);
-    addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.25);
-    addSwellingKick (signal, second, rate, 0.5f, 0.001, 55.0, 0.25);
+    struct Case { const char* name; double bodyLagSeconds; };
+    for (const auto& c : { Case { "body with the click", 0.0 }, Case { "body 2.3 ms after the click", 0.0023 } })
+    {
+        auto signal = silence (24000);
+        addRoomNoise (signal, rate);
+        addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.25);
+        if (c.bodyLagSeconds > 0.0)
+        {
+            addNoiseBurst (signal, second, rate, 0.006f, 0.001, 11);
+            addSwellingKick (signal, second + (int) samplesIn (c.bodyLagSeconds, rate), rate, 0.5f, 0.001, 55.0, 0.25);
+        }
+        else
+        {
+            addSwellingKick (signal, second, rate, 0.5f, 0.001, 55.0, 0.25);
+        }
 
-    const auto precise = place (signal, rate, DetectMode::precise, 60.0f);
-    ASSERT_EQ (precise.notes.size(), 2u);
-    const auto tolerance = (double) samplesIn (0.0005, rate);
-    EXPECT_NEAR ((double) precise.notes[0], (double) first, tolerance);
-    EXPECT_NEAR ((double) precise.notes[1], (double) second, tolerance);
-    for (size_t i = 0; i < precise.notes.size(); ++i)
-        EXPECT_GE (precise.notes[i], precise.decided[i]);
+        const auto precise = place (signal, rate, DetectMode::precise, 60.0f);
+        ASSERT_EQ (precise.notes.size(), 2u) << c.name;
+        const auto tolerance = (double) samplesIn (0.0005, rate);
+        EXPECT_NEAR ((double) precise.notes[0], (double) first, tolerance) << c.name;
+        EXPECT_NEAR ((double) precise.notes[1], (double) second, tolerance) << c.name;
+        for (size_t i = 0; i < precise.notes.size(); ++i)
+            EXPECT_GE (precise.notes[i], precise.decided[i]) << c.name;
+    }
 }
