@@ -278,17 +278,20 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     // allows), in the unfiltered signal.
     const std::vector<double>* rawSums[] { &broadEnergy, &clickEnergy };
     const auto first = std::max (earliest, inBand - std::max (bandDelay, (int64_t) 0) - std::max (bodyLag, (int64_t) 0));
-    const auto split = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
+    const auto nearest = bestSplit (regionStart, detectTime, first, inBand, rawSums, 2);
     // A split on either end of the search means that the raw signal's change does not lie within that
     // window before the band's: a drum's body can build up in the band well after its attack, most
     // of all under the previous stroke's boom. The search then takes in all of the reach; when the first
     // sample won, every later candidate has already lost to it.
-    if (bandDelay > 0 && first > earliest && (split == first || split == inBand))
-        return bestSplit (regionStart, detectTime, earliest, split == first ? first : inBand, rawSums, 2);
+    const bool onEdge = bandDelay > 0 && first > earliest && (nearest == first || nearest == inBand);
+    const auto split = onEdge ? bestSplit (regionStart, detectTime, earliest, nearest == first ? first : inBand, rawSums, 2)
+                              : nearest;
     // A search that reached back over a body's lag leaves nothing to refine towards: a previous stroke's
     // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
-    // creeping in.
-    return bodyLag > 0 ? attackBefore (regionStart, split, first) : riseBefore (regionStart, split, earliest);
+    // creeping in. A repeat's click before its body's jump is another matter.
+    if (bodyLag > 0)
+        return attackBefore (regionStart, split, onEdge ? earliest : first);
+    return onEdge ? split : riseBefore (regionStart, split, earliest);
 }
 
 int64_t OnsetLocator::attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept
