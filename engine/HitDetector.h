@@ -34,6 +34,7 @@ struct PendingHit
     bool located = false;        // a repeat whose start was found before its frame was complete
     int64_t start = 0;           // that start
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
+    float fellTo = 0.0f;         // Precise repeat: the level the previous stroke had fallen back to
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -178,7 +179,7 @@ public:
                 else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settled * flamRatio)
                     onset = Onset::flam;
 
-                if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset))
+                if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset, lowest))
                     return true;
             }
         }
@@ -259,14 +260,14 @@ private:
 
     /** Opens a pending hit in the first free slot (lost when all are busy, still disarming and counting
         for the spacing). */
-    bool open (int64_t t, const Timing& timing, Onset onset) noexcept
+    bool open (int64_t t, const Timing& timing, Onset onset, float fellTo = 0.0f) noexcept
     {
         for (auto& hit : pending)
         {
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t };
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo };
                 ++numActive;
                 break;
             }

@@ -110,6 +110,7 @@ void TriggerEngine::reset()
     sidechainFilter.clearState();
     detector.reset();
     lastHitStart = HitDetector::longAgo;
+    lastStrokeLevelDb = -1000.0f;
 
     std::fill (monoRing.begin(), monoRing.end(), 0.0f);
     for (auto& ring : channelDelays)
@@ -355,6 +356,18 @@ bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
     return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
 }
 
+bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept
+{
+    if (! bringsSomethingNew (detectTime))
+        return false;
+    // Far softer than the stroke it follows and rising less than an onset out of that stroke's ringing, it
+    // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks.
+    const bool farSofter = levelDb < lastStrokeLevelDb - farSofterDb;
+    const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb;
+    return ! farSofter || outOfTheRinging
+           || onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, detectionMask }, start).clickDb >= freshRiseDb;
+}
+
 bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
 {
     const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
@@ -416,6 +429,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float riseDb = levelToDb (hit.riseRatio);
     const Onset onset = hit.onset;
     const bool located = hit.located;
+    const float fellTo = hit.fellTo;
     const int64_t locatedStart = hit.start, frameTime = hit.frameTime;
     detector.release (hit);
 
@@ -444,7 +458,8 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     // did not foretell: two modes beating in a kick's or a tom's tail swell by 10 dB and more, yet follow
     // their past exactly.
     const bool freshStroke = onset == Onset::rise
-                             || (onset == Onset::flam ? bringsFreshTransient (start) : bringsSomethingNew (detectTime));
+                             || (onset == Onset::flam ? bringsFreshTransient (start)
+                                                      : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo)));
     if (learnMode != LearnMode::off && ! freshStroke)
         return;
 
@@ -505,6 +520,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     }
 
     detector.noteTrigger (detectTime, levelDb, settings.dynAmount);
+    lastStrokeLevelDb = levelDb;
 
     event.velocity = hitVelocity (levelDb, settings);
 

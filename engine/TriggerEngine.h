@@ -87,6 +87,7 @@ private:
     float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
+    bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
@@ -108,6 +109,8 @@ private:
     int64_t earliestStartLead = 0;  // how far before its detection a hit's start may be placed
     int64_t repeatStartLead = 0;    // the same for a Precise repeat, located before its frame is complete
     int64_t lastHitStart = HitDetector::longAgo;
+    float lastStrokeLevelDb = -1000.0f;       // the level of the last stroke that triggered
+    static constexpr float farSofterDb = 12.0f; // a quarter of its level
 
     MidiScheduler midi;
 

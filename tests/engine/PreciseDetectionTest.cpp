@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace tamberlo;
 using namespace tamberlo::test;
 
@@ -55,6 +57,31 @@ TEST (PreciseDetection, aDoubleKickInSixteenthsAt170BpmGivesTwoNotes)
     const auto notes = countNotes (signal, kickSettings);
     EXPECT_EQ (notes.precise, 2u);
     EXPECT_LT (notes.classic, 2u) << "the fixture must hide the second stroke from the classic rise test";
+}
+
+TEST (PreciseDetection, aSoftSwellInALoudKicksRingingIsANoteOnlyWithAnAttackOfItsOwn)
+{
+    // 130 ms after a loud stroke, something 16 dB softer rises out of its boom at another pitch. Without a
+    // beater's click it is the drum's own ringing bouncing back; with one, a soft stroke.
+    struct Case { const char* name; bool click; size_t notes; };
+    for (const auto& c : { Case { "a swell", false, 1u }, Case { "a soft stroke", true, 2u } })
+    {
+        const int first = samples (0.1), second = first + samples (0.13);
+        auto signal = silence (samples (0.8));
+        addNoiseBurst (signal, 0, rate, 0.0016f, 1.0e9, 7);  // a room loud enough to hide the swell's slope
+        addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.05);
+        for (int i = second; i < (int) signal.size(); ++i)
+        {
+            const double t = (i - second) / rate;
+            const double rise = t < 0.002 ? 0.5 - 0.5 * std::cos (3.14159265 * t / 0.002) : 1.0;
+            signal[(size_t) i] += (float) (0.08 * rise * std::exp (-t / 0.1) * std::sin (6.283185307 * 75.0 * t));
+        }
+        if (c.click)
+            addNoiseBurst (signal, second, rate, 0.02f, 0.0005, 3);
+
+        const auto notes = countNotes (signal, kickSettings);
+        EXPECT_EQ (notes.precise, c.notes) << c.name;
+    }
 }
 
 TEST (PreciseDetection, aFlamIsTwoNotesAndARingingTomOne)
