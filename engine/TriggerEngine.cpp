@@ -1,4 +1,6 @@
 #include "TriggerEngine.h"
+
+#include "BleedMixture.h"
 #include "DetectionInput.h"
 #include "SampleCount.h"
 #include "PreciseFit.h"
@@ -488,8 +490,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                                    && targetProfile.count > 0 && bleedProfile.count > 0;
         if (settings.matchEnable && targetProfile.count > 0)
         {
+            // Judged by sound, it must also sound more like the drum than like two learned bleed sounds
+            // together: a kick with a crash sounds like neither alone, and may sound more like a tom.
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
-                                          && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity);
+                                          && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity)
+                                          && ! (judgedBySound && closestBleedPairSimilarity (bleedHits, features) > targetSimilarity);
             if (! soundsLikeTarget)
             {
                 event.outcome = HitOutcome::rejectedMatch;

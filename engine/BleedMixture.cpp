@@ -1,0 +1,99 @@
+#include "BleedMixture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamberlo
+{
+
+namespace
+{
+    using BandPowers = std::array<float, numBands>;
+
+    // Mixing ratios from -30 to +30 dB in 5 dB steps, the best one then refined by 2.5 dB either way.
+    constexpr float stepDb = 5.0f, widestDb = 30.0f;
+    // The pairs: each of the two closest bleed hits with each of the eight closest.
+    constexpr size_t firstOfPair = 2, secondOfPair = 8;
+
+    BandPowers toPower (const Fingerprint& shape) noexcept
+    {
+        BandPowers power {};
+        for (size_t b = 0; b < power.size(); ++b)
+            power[b] = std::pow (10.0f, 0.1f * shape[b]);
+        return power;
+    }
+
+    /** The similarity of the hit to a + gain * b, read as the analyser reads a frame: dB, mean removed. */
+    float mixtureSimilarity (const Fingerprint& features, const BandPowers& a, const BandPowers& b, float gain) noexcept
+    {
+        Fingerprint shape {};
+        float sum = 0.0f;
+        for (size_t i = 0; i < shape.size(); ++i)
+        {
+            shape[i] = 10.0f * std::log10 (a[i] + gain * b[i] + 1.0e-12f);
+            sum += shape[i];
+        }
+        for (auto& value : shape)
+            value -= sum / (float) numBands;
+        return similarity (features, shape);
+    }
+
+    float bestMixture (const Fingerprint& features, const BandPowers& a, const BandPowers& b) noexcept
+    {
+        float best = -1.0f, bestDb = 0.0f;
+        for (float db = -widestDb; db <= widestDb; db += stepDb)
+        {
+            const float s = mixtureSimilarity (features, a, b, std::pow (10.0f, 0.1f * db));
+            if (s > best)
+            {
+                best = s;
+                bestDb = db;
+            }
+        }
+        for (const float db : { bestDb - 0.5f * stepDb, bestDb + 0.5f * stepDb })
+            best = std::max (best, mixtureSimilarity (features, a, b, std::pow (10.0f, 0.1f * db)));
+        return best;
+    }
+}
+
+float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& features) noexcept
+{
+    if (bleed.count < 2)
+        return -1.0f;
+
+    // The closest hits, most alike first.
+    std::array<int32_t, secondOfPair> closest {};
+    std::array<float, secondOfPair> closeness {};
+    closeness.fill (-2.0f);
+    for (int32_t i = 0; i < bleed.count; ++i)
+    {
+        const float s = similarity (features, bleed.hits[(size_t) i].features);
+        for (size_t k = 0; k < closest.size(); ++k)
+        {
+            if (s > closeness[k])
+            {
+                for (size_t j = closest.size() - 1; j > k; --j)
+                {
+                    closest[j] = closest[j - 1];
+                    closeness[j] = closeness[j - 1];
+                }
+                closest[k] = i;
+                closeness[k] = s;
+                break;
+            }
+        }
+    }
+
+    const auto found = std::min ((size_t) bleed.count, secondOfPair);
+    std::array<BandPowers, secondOfPair> powers;
+    for (size_t k = 0; k < found; ++k)
+        powers[k] = toPower (bleed.hits[(size_t) closest[k]].features);
+
+    float best = -1.0f;
+    for (size_t a = 0; a < std::min (found, firstOfPair); ++a)
+        for (size_t b = a + 1; b < found; ++b)
+            best = std::max (best, bestMixture (features, powers[a], powers[b]));
+    return best;
+}
+
+} // namespace tamberlo
