@@ -56,7 +56,8 @@ namespace
     }
 }
 
-float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& features) noexcept
+float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& features, float levelDb,
+                                  const Fingerprint& slopes) noexcept
 {
     if (bleed.count < 2)
         return -1.0f;
@@ -87,7 +88,14 @@ float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& f
     const auto found = std::min ((size_t) bleed.count, secondOfPair);
     std::array<BandPowers, secondOfPair> powers;
     for (size_t k = 0; k < found; ++k)
-        powers[k] = toPower (bleed.hits[(size_t) closest[k]].features);
+    {
+        const auto& hit = bleed.hits[(size_t) closest[k]];
+        const float shift = std::clamp (levelDb - hit.levelDb, -12.0f, 12.0f);
+        Fingerprint moved;
+        for (size_t b = 0; b < moved.size(); ++b)
+            moved[b] = hit.features[b] + slopes[b] * shift;
+        powers[k] = toPower (moved);
+    }
 
     float best = -1.0f;
     for (size_t a = 0; a < std::min (found, firstOfPair); ++a)

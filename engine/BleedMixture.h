@@ -8,7 +8,9 @@ namespace tamberlo
 /** How alike a hit is to two of the learned bleed hits sounding together (mixed in power at the ratio that
     fits best, the hit's closest learned bleed hits with the next closest ones): bleed often comes from two
     drums at once, a kick with a crash, whose mixture sounds like neither alone and may then sound more like
-    the drum than like either. -1 with fewer than two bleed hits. Fixed work, nothing allocated. */
-float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& features) noexcept;
+    the drum than like either. Each bleed hit is first moved to levelDb along `slopes` (at most 12 dB), as
+    the single closest bleed hit is. -1 with fewer than two bleed hits. Fixed work, nothing allocated. */
+float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& features, float levelDb,
+                                  const Fingerprint& slopes) noexcept;
 
 } // namespace tamberlo

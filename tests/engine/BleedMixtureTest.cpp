@@ -46,17 +46,17 @@ TEST (BleedMixture, twoLearnedBleedSoundsTogetherAreHeardAsBleedWhereNeitherAlon
     // The fault this guards against: alone, each bleed sound is further from the hit than the drum is.
     ASSERT_GT (similarity (hit, tom), similarity (hit, shapeOf (kick)));
     ASSERT_GT (similarity (hit, tom), similarity (hit, shapeOf (crash)));
-    EXPECT_GT (closestBleedPairSimilarity (bleed, hit), 0.99f);
-    EXPECT_GT (closestBleedPairSimilarity (bleed, hit), similarity (hit, tom));
+    EXPECT_GT (closestBleedPairSimilarity (bleed, hit, -20.0f, {}), 0.99f);
+    EXPECT_GT (closestBleedPairSimilarity (bleed, hit, -20.0f, {}), similarity (hit, tom));
 
     // The drum itself is no mixture of them.
-    EXPECT_LT (closestBleedPairSimilarity (bleed, tom), 0.9f);
+    EXPECT_LT (closestBleedPairSimilarity (bleed, tom, -20.0f, {}), 0.9f);
 }
 
 TEST (BleedMixture, needsTwoLearnedBleedHits)
 {
     LearnedHits bleed;
-    EXPECT_EQ (closestBleedPairSimilarity (bleed, Fingerprint {}), -1.0f);
+    EXPECT_EQ (closestBleedPairSimilarity (bleed, Fingerprint {}, -20.0f, {}), -1.0f);
     bleed.add ({ -20.0f, 10.0f, Fingerprint {} });
-    EXPECT_EQ (closestBleedPairSimilarity (bleed, Fingerprint {}), -1.0f);
+    EXPECT_EQ (closestBleedPairSimilarity (bleed, Fingerprint {}, -20.0f, {}), -1.0f);
 }
