@@ -88,14 +88,7 @@ float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& f
     const auto found = std::min ((size_t) bleed.count, secondOfPair);
     std::array<BandPowers, secondOfPair> powers;
     for (size_t k = 0; k < found; ++k)
-    {
-        const auto& hit = bleed.hits[(size_t) closest[k]];
-        const float shift = std::clamp (levelDb - hit.levelDb, -12.0f, 12.0f);
-        Fingerprint moved;
-        for (size_t b = 0; b < moved.size(); ++b)
-            moved[b] = hit.features[b] + slopes[b] * shift;
-        powers[k] = toPower (moved);
-    }
+        powers[k] = toPower (shapeMovedToLevel (bleed.hits[(size_t) closest[k]], levelDb, slopes));
 
     float best = -1.0f;
     for (size_t a = 0; a < std::min (found, firstOfPair); ++a)

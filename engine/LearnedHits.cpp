@@ -82,18 +82,21 @@ Fingerprint levelSlopes (const LearnedHits& learned) noexcept
     return slopes;
 }
 
+Fingerprint shapeMovedToLevel (const LearnedHit& hit, float levelDb, const Fingerprint& slopes) noexcept
+{
+    const float shift = std::clamp (levelDb - hit.levelDb, -extrapolateDb, extrapolateDb);
+    Fingerprint moved;
+    for (size_t b = 0; b < moved.size(); ++b)
+        moved[b] = hit.features[b] + slopes[b] * shift;
+    return moved;
+}
+
 float closestSimilarityAtLevel (const LearnedHits& learned, const Fingerprint& features, float levelDb,
                                 const Fingerprint& slopes) noexcept
 {
     float closest = -1.0f;
     learned.forEach ([&] (const LearnedHit& hit)
-    {
-        const float shift = std::clamp (levelDb - hit.levelDb, -extrapolateDb, extrapolateDb);
-        Fingerprint moved;
-        for (size_t b = 0; b < moved.size(); ++b)
-            moved[b] = hit.features[b] + slopes[b] * shift;
-        closest = std::max (closest, similarity (features, moved));
-    });
+                     { closest = std::max (closest, similarity (features, shapeMovedToLevel (hit, levelDb, slopes))); });
     return closest;
 }
 

@@ -59,6 +59,10 @@ float closestSimilarity (const LearnedHits& learned, const Fingerprint& features
 /** Per band, how the learned sound's band values change per dB of level (the slopes of shapeAtLevel). */
 Fingerprint levelSlopes (const LearnedHits& learned) noexcept;
 
+/** A learned hit's shape as it would sound at levelDb: moved along `slopes` by the level difference, at
+    most 12 dB. */
+Fingerprint shapeMovedToLevel (const LearnedHit& hit, float levelDb, const Fingerprint& slopes) noexcept;
+
 /** As closestSimilarity, with each learned hit first moved to levelDb along `slopes` (at most 12 dB): a
     soft hit of a learned sound is compared with how that sound would be expected to sound softly. */
 float closestSimilarityAtLevel (const LearnedHits& learned, const Fingerprint& features, float levelDb,
