@@ -153,8 +153,30 @@ OnsetLocator::Predictor OnsetLocator::fitPredictor (const double* x, int64_t n) 
     return predictor;
 }
 
+namespace
+{
+    /** The prediction errors of a predictor of a fixed order in one pass: each sample's terms stay in
+        registers and are added in the predictor's order, as the pass per coefficient adds them. */
+    template <int order>
+    void predictionErrorsOfOrder (const double* x, int64_t n, const double* a, double* error) noexcept
+    {
+        for (int64_t i = 0; i < n; ++i)
+        {
+            double e = x[i];
+            for (int k = 1; k <= order; ++k)
+                e += a[k] * x[i - k];
+            error[i] = e;
+        }
+    }
+}
+
 void OnsetLocator::predictionErrors (const double* x, int64_t n, const Predictor& predictor, double* error) noexcept
 {
+    if (predictor.order == bandOrder)
+        return predictionErrorsOfOrder<bandOrder> (x, n, predictor.a.data(), error);
+    if (predictor.order == rawOrder)
+        return predictionErrorsOfOrder<rawOrder> (x, n, predictor.a.data(), error);
+
     // One pass per coefficient: every sample's error still adds its terms in the predictor's order.
     std::copy (x, x + n, error);
     for (int k = 1; k <= predictor.order; ++k)
