@@ -41,6 +41,7 @@ namespace
     // rounding of a cost's few operations may take it from its true value, relative to the size of its terms.
     constexpr double roughLogError = 1.0e-8, costRounding = 1.0e-12;
     constexpr double smallestSum = 1.0e-300;  // an empty segment's sum taken as this stays under every floor
+    constexpr size_t candidateBlock = 16;     // candidates bounded together before any is looked at alone
 }
 
 inline double OnsetLocator::roughLog (double x) const noexcept
@@ -80,6 +81,7 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
         sums->assign (length, 0.0);
     roughCost.assign (length, 0.0);
+    blockBound.assign (length / candidateBlock + 1, 0.0);
     logCount.resize (length + 1);
     for (size_t n = 0; n < logCount.size(); ++n)
         logCount[n] = std::log ((double) n);
@@ -211,10 +213,11 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
     for (int b = 0; b < numSumTables; ++b)
         logFloors[b] = std::log (floors[b]);
     const auto numCandidates = (size_t) (last - first + 1);
+    const auto firstSplit = (size_t) (first - regionStart);
     double lowestUpper = std::numeric_limits<double>::infinity();
-    for (size_t c = 0; c < numCandidates; ++c)
+    const auto boundCandidate = [&] (size_t c)
     {
-        const auto split = (size_t) (first - regionStart) + c;
+        const auto split = firstSplit + c;
         const double before = (double) split, after = total - before;
         const double logBefore = logCount[split], logAfter = logCount[length - split];
         double cost = 0.0, size = 0.0;
@@ -230,6 +233,49 @@ int64_t OnsetLocator::bestSplit (int64_t regionStart, int64_t detectTime, int64_
         const double error = roughLogError * total * (double) numSumTables + costRounding * size;
         roughCost[c] = cost - error;
         lowestUpper = std::min (lowestUpper, cost + error);
+    };
+
+    // Far from the hit's start every sample on the wrong side costs about the logarithm of the hit's rise,
+    // so whole blocks of candidates lie above the best one's upper bound. A block's bound follows from the
+    // sums at its ends, since a sum before the split only grows with it and one after it only shrinks:
+    // each mean lies between the smaller sum over the longer count and the larger over the shorter.
+    // The most promising block goes first, for a low upper bound; a block left out holds no candidate
+    // whose exact cost could be the least, so the exact pass finds what it would find after all of them.
+    const auto numBlocks = (numCandidates + candidateBlock - 1) / candidateBlock;
+    size_t mostPromising = 0;
+    for (size_t k = 0; k < numBlocks; ++k)
+    {
+        const auto p = firstSplit + k * candidateBlock;
+        const auto q = firstSplit + std::min ((k + 1) * candidateBlock, numCandidates) - 1;
+        double bound = 0.0, size = 0.0;
+        for (int b = 0; b < numSumTables; ++b)
+        {
+            const auto& s = *sums[b];
+            const auto meanLog = [&] (double sum, size_t count)
+            {
+                return std::max (roughLog (std::max (sum, smallestSum)) - logCount[count], logFloors[b]);
+            };
+            const double lowBefore = meanLog (s[p], q), highBefore = meanLog (s[q], p);
+            const double lowAfter = meanLog (s[length] - s[q], length - p), highAfter = meanLog (s[length] - s[p], length - q);
+            bound += std::min ((double) p * lowBefore, (double) q * lowBefore)
+                     + std::min ((double) (length - q) * lowAfter, (double) (length - p) * lowAfter);
+            size += (double) q * std::max (std::abs (lowBefore), std::abs (highBefore))
+                    + (double) (length - p) * std::max (std::abs (lowAfter), std::abs (highAfter));
+        }
+        blockBound[k] = bound - (roughLogError * total * (double) numSumTables + costRounding * size);
+        if (blockBound[k] < blockBound[mostPromising])
+            mostPromising = k;
+    }
+    for (size_t step = 0; step < numBlocks; ++step)
+    {
+        const auto k = step == 0 ? mostPromising : (step <= mostPromising ? step - 1 : step);
+        const auto from = k * candidateBlock, to = std::min (from + candidateBlock, numCandidates);
+        if (blockBound[k] > lowestUpper)  // NaN never passes this test, and so looks at every candidate
+            std::fill (roughCost.begin() + (std::ptrdiff_t) from, roughCost.begin() + (std::ptrdiff_t) to,
+                       std::numeric_limits<double>::infinity());
+        else
+            for (auto c = from; c < to; ++c)
+                boundCandidate (c);
     }
 
     int64_t best = last;

@@ -102,6 +102,7 @@ private:
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
     std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
     std::vector<double> roughCost;                                                // bestSplit's lower bounds, one a candidate
+    std::vector<double> blockBound;                                               // and one a block of candidates
 
     /** The natural logarithm of a positive normal x to within 1e-11, cheaper than std::log; for bounds. */
     double roughLog (double x) const noexcept;
