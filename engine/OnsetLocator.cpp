@@ -441,9 +441,22 @@ float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t 
         return (innovationEnergy[(size_t) (b - regionStart)] - innovationEnergy[(size_t) (a - regionStart)])
                / (double) (b - a) + tinyEnergy;
     };
+    // Only a ratio that may beat the largest so far is divided out. The means taken with the counts'
+    // reciprocals are within a few roundings of the divided ones, far inside the margin, so a ratio that
+    // fails this test is below the largest, divided or not.
+    const auto after = contextAfter / 2;
+    const double inverseAfter = 1.0 / (double) after, inverseBefore = 1.0 / (double) contextBefore;
+    constexpr double margin = 1.0 - 1.0e-12;
     double most = 0.0;
     for (int64_t k = from; k <= to; ++k)
-        most = std::max (most, mean (k, k + contextAfter / 2) / mean (k - contextBefore, k));
+    {
+        const auto at = (size_t) (k - regionStart);
+        const double sumAfter = innovationEnergy[at + (size_t) after] - innovationEnergy[at];
+        const double sumBefore = innovationEnergy[at] - innovationEnergy[at - (size_t) contextBefore];
+        if (sumAfter * inverseAfter + tinyEnergy < most * (sumBefore * inverseBefore + tinyEnergy) * margin)
+            continue;
+        most = std::max (most, mean (k, k + after) / mean (k - contextBefore, k));
+    }
     return (float) (10.0 * std::log10 (std::max (most, tinyEnergy)));
 }
 
