@@ -16,6 +16,11 @@ Fingerprint profileMean (const SoundProfile& profile) noexcept
 
 float similarity (const Fingerprint& a, const Fingerprint& b) noexcept
 {
+    return (float) std::exp (-similarityExponent (a, b));
+}
+
+double similarityExponent (const Fingerprint& a, const Fingerprint& b) noexcept
+{
     double sumOfSquares = 0.0;
     for (size_t i = 0; i < a.size(); ++i)
     {
@@ -23,7 +28,7 @@ float similarity (const Fingerprint& a, const Fingerprint& b) noexcept
         sumOfSquares += d * d;
     }
     const double rms = std::sqrt (sumOfSquares / (double) numBands);
-    return (float) std::exp (-(rms / 10.0) * (rms / 10.0));
+    return (rms / 10.0) * (rms / 10.0);
 }
 
 void learn (SoundProfile& profile, const Fingerprint& features) noexcept

@@ -17,6 +17,10 @@ Fingerprint profileMean (const SoundProfile& profile) noexcept;
     so 10 dB apart gives 1/e and about 8.33 dB apart gives one half. */
 float similarity (const Fingerprint& a, const Fingerprint& b) noexcept;
 
+/** The (d/10)² of similarity(), which is exp of its negative: among several shapes, the one with the least
+    exponent is the most alike. */
+double similarityExponent (const Fingerprint& a, const Fingerprint& b) noexcept;
+
 /** Adds one fingerprint to a profile's sums. */
 void learn (SoundProfile& profile, const Fingerprint& features) noexcept;
 

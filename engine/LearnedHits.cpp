@@ -1,6 +1,8 @@
 #include "LearnedHits.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace tamberlo
 {
@@ -10,6 +12,22 @@ namespace
     // A level spread of 6 dB between learned hits weighs as much as the prior belief in a flat slope.
     constexpr double slopeShrinkDb2 = 36.0;
     constexpr float extrapolateDb = 12.0f;
+
+    /** The largest similarity of shapes given by their similarity exponents, -1 with none. Only the
+        exponents next to the least are raised: one more than 1e-12 above it gives an exp smaller by far
+        more than its rounding, and so no larger similarity. */
+    float largestSimilarity (const double* exponents, int32_t count) noexcept
+    {
+        double least = std::numeric_limits<double>::infinity();
+        for (int32_t i = 0; i < count; ++i)
+            least = std::min (least, exponents[i]);
+
+        float largest = -1.0f;
+        for (int32_t i = 0; i < count; ++i)
+            if (exponents[i] <= least + 1.0e-12)
+                largest = std::max (largest, (float) std::exp (-exponents[i]));
+        return largest;
+    }
 }
 
 namespace
@@ -94,17 +112,19 @@ Fingerprint shapeMovedToLevel (const LearnedHit& hit, float levelDb, const Finge
 float closestSimilarityAtLevel (const LearnedHits& learned, const Fingerprint& features, float levelDb,
                                 const Fingerprint& slopes) noexcept
 {
-    float closest = -1.0f;
+    std::array<double, LearnedHits::capacity> exponents;
+    int32_t count = 0;
     learned.forEach ([&] (const LearnedHit& hit)
-                     { closest = std::max (closest, similarity (features, shapeMovedToLevel (hit, levelDb, slopes))); });
-    return closest;
+        { exponents[(size_t) count++] = similarityExponent (features, shapeMovedToLevel (hit, levelDb, slopes)); });
+    return largestSimilarity (exponents.data(), count);
 }
 
 float closestSimilarity (const LearnedHits& learned, const Fingerprint& features) noexcept
 {
-    float closest = -1.0f;
-    learned.forEach ([&] (const LearnedHit& hit) { closest = std::max (closest, similarity (features, hit.features)); });
-    return closest;
+    std::array<double, LearnedHits::capacity> exponents;
+    int32_t count = 0;
+    learned.forEach ([&] (const LearnedHit& hit) { exponents[(size_t) count++] = similarityExponent (features, hit.features); });
+    return largestSimilarity (exponents.data(), count);
 }
 
 } // namespace tamberlo
