@@ -3,9 +3,11 @@
 #include "engine/Fft.h"
 #include "engine/Fingerprint.h"
 #include "engine/BandAnalyser.h"
+#include "engine/LearnedHits.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace tamberlo;
@@ -181,4 +183,49 @@ TEST (Fingerprint, similarityFallsWithTheRmsDifferenceInDecibels)
             b[(size_t) i] += (i % 2 == 0 ? c.rmsDb : -c.rmsDb); // every band c.rmsDb away
         EXPECT_NEAR (similarity (a, b), c.expected, 1e-6) << c.rmsDb;
     }
+}
+
+TEST (Fingerprint, theClosestLearnedHitIsFoundAmongNearTiesAsByComparingEveryHit)
+{
+    // Learned shapes around one that lies closest (first, last or inside a ring that has wrapped), some a
+    // whisker from it (a few ulps, 1e-7 dB in a band), others far off: the closest one's similarity must be
+    // exactly the largest of every hit's own.
+    Fingerprint probe {};
+    for (int b = 0; b < numBands; ++b)
+        probe[(size_t) b] = 0.37f * (float) (b % 7) - 1.0f;
+
+    struct Case { float offsetDb, tweakDb; int numHits, closestAt; };
+    const Case cases[] { { 0.0f, 0.0f, 3, 0 }, { 2.5f, 1.0e-7f, 40, 39 }, { 6.0f, 3.0e-6f, 80, 70 },
+                         { 40.0f, 1.0e-7f, 64, 0 }, { 0.5f, 0.0f, 64, 17 } };
+    for (const auto c : cases)
+    {
+        LearnedHits learned;
+        for (int i = 0; i < c.numHits; ++i)
+        {
+            LearnedHit hit { -30.0f + 0.25f * (float) i, 12.0f, probe };
+            const float offsetDb = i == c.closestAt ? 0.0f : c.offsetDb * (1.0f + 0.5f * (float) (i % 3));
+            for (int b = 0; b < numBands; ++b)
+                hit.features[(size_t) b] += (b % 2 == 0 ? offsetDb : -offsetDb);
+            hit.features[(size_t) (i % numBands)] += c.tweakDb * (float) (i % 4);
+            hit.features[0] = std::nextafter (hit.features[0], (i % 2 == 0 ? 100.0f : -100.0f));
+            learned.add (hit);
+        }
+
+        Fingerprint slopes {};
+        slopes.fill (0.05f);
+        float largest = -1.0f, largestAtLevel = -1.0f;
+        learned.forEach ([&] (const LearnedHit& hit)
+        {
+            largest = std::max (largest, similarity (probe, hit.features));
+            Fingerprint moved;
+            const float shift = std::clamp (-20.0f - hit.levelDb, -12.0f, 12.0f);
+            for (size_t b = 0; b < moved.size(); ++b)
+                moved[b] = hit.features[b] + slopes[b] * shift;
+            largestAtLevel = std::max (largestAtLevel, similarity (probe, moved));
+        });
+        EXPECT_EQ (closestSimilarity (learned, probe), largest) << c.numHits << " hits, closest at " << c.closestAt;
+        EXPECT_EQ (closestSimilarityAtLevel (learned, probe, -20.0f, slopes), largestAtLevel)
+            << c.numHits << " hits, closest at " << c.closestAt;
+    }
+    EXPECT_EQ (closestSimilarity ({}, probe), -1.0f) << "nothing learned";
 }
