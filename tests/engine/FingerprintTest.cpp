@@ -217,11 +217,7 @@ TEST (Fingerprint, theClosestLearnedHitIsFoundAmongNearTiesAsByComparingEveryHit
         learned.forEach ([&] (const LearnedHit& hit)
         {
             largest = std::max (largest, similarity (probe, hit.features));
-            Fingerprint moved;
-            const float shift = std::clamp (-20.0f - hit.levelDb, -12.0f, 12.0f);
-            for (size_t b = 0; b < moved.size(); ++b)
-                moved[b] = hit.features[b] + slopes[b] * shift;
-            largestAtLevel = std::max (largestAtLevel, similarity (probe, moved));
+            largestAtLevel = std::max (largestAtLevel, similarity (probe, shapeMovedToLevel (hit, -20.0f, slopes)));
         });
         EXPECT_EQ (closestSimilarity (learned, probe), largest) << c.numHits << " hits, closest at " << c.closestAt;
         EXPECT_EQ (closestSimilarityAtLevel (learned, probe, -20.0f, slopes), largestAtLevel)
