@@ -102,6 +102,16 @@ namespace
         return texture;
     }
 
+    bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
+
+    /** True when the scale and the area's edges lie on whole device pixels. */
+    bool coversWholeDevicePixels (juce::Rectangle<float> area, float scale)
+    {
+        const auto device = area * scale;
+        return isWhole (scale) && scale >= 1.0f && isWhole (device.getX()) && isWhole (device.getY())
+            && isWhole (device.getRight()) && isWhole (device.getBottom());
+    }
+
     /** Fills area with the grain tiled from an anchor, as setTiledImageFill would, at the device resolution. */
     void fillWithGrain (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<int> anchor, float opacity)
     {
@@ -109,17 +119,33 @@ namespace
         const auto& texture = noiseTextureAtScale (scale);
         const auto& grain = noiseTexture();
 
+        if (coversWholeDevicePixels (area, scale))
+        {
+            // One blit per tile on whole device pixels: the pixels of the tiled fill, without the wrap it
+            // works out (a division) for every pixel.
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (area.toNearestInt());
+            const auto clip = g.getClipBounds();
+            if (clip.isEmpty())
+                return;
+
+            const auto tileWidth = grain.getWidth(), tileHeight = grain.getHeight();
+            const auto firstColumn = (int) std::floor ((double) (clip.getX() - anchor.x) / tileWidth);
+            const auto firstRow = (int) std::floor ((double) (clip.getY() - anchor.y) / tileHeight);
+
+            g.setColour (juce::Colours::black.withAlpha (opacity));
+            for (auto y = anchor.y + firstRow * tileHeight; y < clip.getBottom(); y += tileHeight)
+                for (auto x = anchor.x + firstColumn * tileWidth; x < clip.getRight(); x += tileWidth)
+                    g.drawImageTransformed (texture, juce::AffineTransform::scale (1.0f / scale).translated ((float) x, (float) y));
+            return;
+        }
+
         g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
                                                                              (float) grain.getHeight() / (float) texture.getHeight())
                                                     .translated (anchor.toFloat())));
         g.setOpacity (opacity);
         g.fillRect (area);
     }
-} // namespace
-
-namespace
-{
-    bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
 
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
         the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
@@ -128,10 +154,8 @@ namespace
     void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto device = area * scale;
 
-        if (! isWhole (scale) || scale < 1.0f || ! isWhole (device.getX()) || ! isWhole (device.getY())
-            || ! isWhole (device.getRight()) || ! isWhole (device.getBottom()) || area.isEmpty())
+        if (! coversWholeDevicePixels (area, scale) || area.isEmpty())
         {
             g.setGradientFill (gradient);
             g.fillRect (area);
