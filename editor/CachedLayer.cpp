@@ -166,6 +166,23 @@ void CachedLayer::releaseSharedImages()
     sharedImages().clear();
 }
 
+juce::Image CachedLayer::getSharedImage (const juce::String& name, float scale, const std::function<juce::Image()>& make)
+{
+    auto& shared = sharedImages();
+    const auto found = std::find_if (shared.begin(), shared.end(), [&] (const SharedImage& i)
+    {
+        return i.name == name && i.width < 0 && juce::exactlyEqual (i.scale, scale);
+    });
+
+    if (found != shared.end())
+        return found->image;
+
+    auto image = make();
+    shared.push_back ({ name, -1, -1, scale, image, {} }); // no layer's size: never taken for a layer
+    keepLatestScales (shared, scale);
+    return image;
+}
+
 void CachedLayer::render (juce::Rectangle<int> area, float scale)
 {
     const auto width = std::max (1, (int) std::ceil ((float) area.getWidth() * scale));

@@ -36,6 +36,11 @@ public:
     /** Forgets every shared image, as if no window had been open in this process. */
     static void releaseSharedImages();
 
+    /** A picture at a device pixel scale that any window of the process may reuse, kept like a shared
+        layer's image: made on first use, forgotten with the shared images. The name says all it depends on
+        besides the scale. */
+    static juce::Image getSharedImage (const juce::String& name, float scale, const std::function<juce::Image()>& make);
+
     /** Makes the next paint draw the layer again, for a change the area and scale do not show. */
     void invalidate() noexcept { image = {}; }
 
