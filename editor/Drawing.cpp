@@ -23,6 +23,25 @@ namespace
         g.reduceClipRegion (roundedRectangle (area, cornerRadius));
     }
 
+    /** Keeps g to the side of from of the line across from -> to at the fraction along, plus margin. */
+    void clipToSideOfLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float fraction, float margin)
+    {
+        const auto along = to - from;
+        const auto length = along.getDistanceFromOrigin();
+        if (length <= 0.0f)
+            return;
+
+        const auto direction = along / length, across = juce::Point<float> (-direction.y, direction.x);
+        const auto edge = from + along * fraction + direction * margin;
+        const auto reach = 2.0f * length + 1.0e4f; // past any area this clips
+        juce::Path side;
+        side.addQuadrilateral (edge.x + across.x * reach, edge.y + across.y * reach,
+                               edge.x - across.x * reach, edge.y - across.y * reach,
+                               edge.x - across.x * reach - direction.x * reach, edge.y - across.y * reach - direction.y * reach,
+                               edge.x + across.x * reach - direction.x * reach, edge.y + across.y * reach - direction.y * reach);
+        g.reduceClipRegion (side);
+    }
+
     juce::uint8 alphaByte (float fraction)
     {
         return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f));
@@ -150,17 +169,25 @@ namespace
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
         the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
         a one pixel wide column that JUCE filled with the same gradient (so the same pixels, on any whole
-        device offset). */
-    void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+        device offset). With a corner radius, the area's corners are rounded. */
+    void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                                   float cornerRadius = 0.0f)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
         if (! coversWholeDevicePixels (area, scale) || area.isEmpty())
         {
             g.setGradientFill (gradient);
-            g.fillRect (area);
+            if (cornerRadius > 0.0f)
+                g.fillPath (roundedRectangle (area, cornerRadius));
+            else
+                g.fillRect (area);
             return;
         }
+
+        juce::Graphics::ScopedSaveState state (g);
+        if (cornerRadius > 0.0f)
+            clipToRoundedRectangle (g, area, cornerRadius);
 
         const auto rows = g.getClipBounds().toFloat().getIntersection (area) * scale;
         const auto top = (int) std::floor (rows.getY()), bottom = (int) std::ceil (rows.getBottom());
@@ -249,10 +276,10 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
         return;
 
     const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
-    g.setGradientFill (juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
-                                                       tint, inner.getY() + 0.6f * inner.getHeight()));
     // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius.
-    g.fillPath (roundedRectangle (inner, std::max (r - 2.0f, 1.0f)));
+    fillWithVerticalGradient (g, inner, juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
+                                                                        tint, inner.getY() + 0.6f * inner.getHeight()),
+                              std::max (r - 2.0f, 1.0f));
 
     juce::Graphics::ScopedSaveState state (g);
     clipToRoundedRectangle (g, inner, r - 2.0f);
@@ -289,6 +316,8 @@ void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float r)
         sheen.addColour (0.48, withAlphaByte (white, 6));
         sheen.addColour (0.50, withAlphaByte (white, 0));
         g.setGradientFill (sheen);
+        // Past half-way it adds nothing: only the half before is filled (and a device pixel or two beyond).
+        clipToSideOfLine (g, sheen.point1, sheen.point2, 0.5f, 2.0f / g.getInternalContext().getPhysicalPixelScaleFactor());
         g.fillRect (inner);
     }
 
