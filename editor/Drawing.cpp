@@ -1,5 +1,7 @@
 #include "Drawing.h"
 
+#include "PanelMetal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -138,27 +140,6 @@ namespace
         const auto& texture = noiseTextureAtScale (scale);
         const auto& grain = noiseTexture();
 
-        if (coversWholeDevicePixels (area, scale))
-        {
-            // One blit per tile on whole device pixels: the pixels of the tiled fill, without the wrap it
-            // works out (a division) for every pixel.
-            juce::Graphics::ScopedSaveState saved (g);
-            g.reduceClipRegion (area.toNearestInt());
-            const auto clip = g.getClipBounds();
-            if (clip.isEmpty())
-                return;
-
-            const auto tileWidth = grain.getWidth(), tileHeight = grain.getHeight();
-            const auto firstColumn = (int) std::floor ((double) (clip.getX() - anchor.x) / tileWidth);
-            const auto firstRow = (int) std::floor ((double) (clip.getY() - anchor.y) / tileHeight);
-
-            g.setColour (juce::Colours::black.withAlpha (opacity));
-            for (auto y = anchor.y + firstRow * tileHeight; y < clip.getBottom(); y += tileHeight)
-                for (auto x = anchor.x + firstColumn * tileWidth; x < clip.getRight(); x += tileWidth)
-                    g.drawImageTransformed (texture, juce::AffineTransform::scale (1.0f / scale).translated ((float) x, (float) y));
-            return;
-        }
-
         g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
                                                                              (float) grain.getHeight() / (float) texture.getHeight())
                                                     .translated (anchor.toFloat())));
@@ -211,22 +192,51 @@ namespace
     }
 } // namespace
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r)
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r, const juce::RectangleList<int>& hidden)
 {
     juce::Graphics::ScopedSaveState state (g);
     clipToRoundedRectangle (g, area, r);
 
-    fillWithVerticalGradient (g, area, juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(),
-                                                                       base.darker (0.3f), area.getBottom()));
-
+    const auto gradient = juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(), base.darker (0.3f), area.getBottom());
     // Anchoring the grain at a multiple of the position shows each panel a different stretch of metal.
-    fillWithGrain (g, area, { 7 * (int) area.getX(), 3 * (int) area.getY() }, 0.45f);
+    const juce::Point<int> grainAnchor { 7 * (int) area.getX(), 3 * (int) area.getY() };
+    constexpr float grainOpacity = 0.45f;
 
     juce::ColourGradient sheen (withAlphaByte (white, 0), area.getTopLeft(),
                                 withAlphaByte (white, 0), area.getBottomRight(), false);
     sheen.addColour (0.30, withAlphaByte (white, 6));
     sheen.addColour (0.45, withAlphaByte (white, 14));
     sheen.addColour (0.62, withAlphaByte (white, 5));
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (coversWholeDevicePixels (area, scale))
+    {
+        // The three layers worked out together, only where the panel can show, then copied in.
+        // JUCE's fills sample a gradient at pixel centres: half a device pixel on from the pixel's corner.
+        const auto toDevice = juce::AffineTransform::scale (scale).translated (-0.5f, -0.5f);
+        const auto inDevice = [toDevice] (juce::ColourGradient gradientToMove)
+        {
+            gradientToMove.point1.applyTransform (toDevice);
+            gradientToMove.point2.applyTransform (toDevice);
+            return gradientToMove;
+        };
+        const PanelMetal metal { inDevice (gradient), inDevice (sheen), noiseTextureAtScale (scale),
+                                 (grainAnchor.toFloat() * scale).roundToInt(), juce::Colours::black.withAlpha (grainOpacity).getAlpha() };
+
+        juce::RectangleList<int> hiddenPixels;
+        for (const auto& h : hidden)
+            hiddenPixels.addWithoutMerging ((h.toFloat() * scale).toNearestInt());
+
+        const auto shown = (g.getClipBounds().toFloat().getIntersection (area) * scale).getSmallestIntegerContainer();
+        g.setColour (juce::Colours::black); // a blit takes the opacity of the colour set last
+        g.drawImageTransformed (metal.render (shown, hiddenPixels),
+                                juce::AffineTransform::translation (shown.getPosition().toFloat()).scaled (1.0f / scale));
+        return;
+    }
+
+    g.setGradientFill (gradient);
+    g.fillRect (area);
+    fillWithGrain (g, area, grainAnchor, grainOpacity);
     g.setGradientFill (sheen);
     g.fillRect (area);
 }
@@ -383,7 +393,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> c, float rho)
                 slot.getEnd().x, slot.getEnd().y + 0.22f * rho, 0.5f);
 }
 
-void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
+void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area, const juce::RectangleList<int>& hidden)
 {
     constexpr float bandHeight = 46.0f;
     const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth();
@@ -398,11 +408,15 @@ void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
     {
         // The band's panel covers its whole rows with opaque paint: the window's metal is not drawn under it.
         juce::Graphics::ScopedSaveState state (g);
+        auto hiddenByBand = hidden;
         if (wholePixels)
+        {
             g.excludeClipRegion (band.toNearestInt());
-        drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
+            hiddenByBand.add (band.toNearestInt());
+        }
+        drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f, hiddenByBand);
     }
-    drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f);
+    drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f, hidden);
 
     g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (white, 0x24), y, withAlphaByte (white, 0), y + 6.0f));
     g.fillRect (x, y, w, 6.0f);
