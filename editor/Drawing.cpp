@@ -1,5 +1,6 @@
 #include "Drawing.h"
 
+#include "CachedLayer.h"
 #include "PanelMetal.h"
 
 #include <algorithm>
@@ -220,8 +221,12 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
             gradientToMove.point2.applyTransform (toDevice);
             return gradientToMove;
         };
-        const PanelMetal metal { inDevice (gradient), inDevice (sheen), noiseTextureAtScale (scale),
-                                 (grainAnchor.toFloat() * scale).roundToInt(), juce::Colours::black.withAlpha (grainOpacity).getAlpha() };
+        const auto grainAlpha = juce::Colours::black.withAlpha (grainOpacity).getAlpha(); // as a fill's opacity
+        const auto grain = CachedLayer::getSharedImage ("Panel grain " + juce::String (grainAlpha), scale, [&]
+        {
+            return PanelMetal::prepareGrain (noiseTextureAtScale (scale), grainAlpha);
+        });
+        const PanelMetal metal { inDevice (gradient), inDevice (sheen), grain, (grainAnchor.toFloat() * scale).roundToInt() };
 
         juce::RectangleList<int> hiddenPixels;
         for (const auto& h : hidden)

@@ -1,5 +1,7 @@
 #include "OverlayBlender.h"
 
+#include "ByteBlend.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -25,19 +27,6 @@ namespace
         for (int i = 0; i < bytesPerPixel; ++i)
             (bytes[i] == 1 ? offsets.red : bytes[i] == 2 ? offsets.green : offsets.blue) = i;
         return offsets;
-    }
-
-    /** PixelRGB::blend of premultiplied pixels, byte by byte: colour + destination * (256 - alpha) / 256, at
-        most 255. Written over plain bytes so that the compiler can blend many at once. */
-    void blendBytes (const juce::uint8* __restrict source, juce::uint8* __restrict destination,
-                     const juce::uint8* __restrict colour, const juce::uint8* __restrict alpha, int count) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto kept = (juce::uint16) ((juce::uint16) (source[i] * (juce::uint16) (256 - alpha[i])) >> 8);
-            const auto sum = (juce::uint16) (colour[i] + kept);
-            destination[i] = (juce::uint8) (sum > 255 ? 255 : sum);
-        }
     }
 }
 

@@ -1,7 +1,11 @@
 #include "PanelMetal.h"
 
+#include "ByteBlend.h"
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace tamberlo
@@ -60,39 +64,81 @@ namespace
         bool vertical = false, horizontal = false;
     };
 
+    /** A gradient's lookup table as JUCE's fills make it, split into colour and alpha bytes as a PixelRGB
+        lays them out. */
     struct LookupTable
     {
         explicit LookupTable (const juce::ColourGradient& gradient)
-            : numEntries (gradient.createLookupTable ({}, colours)), index (gradient, numEntries - 1) {}
+        {
+            juce::HeapBlock<juce::PixelARGB> entries;
+            const auto numEntries = gradient.createLookupTable ({}, entries);
+            colour.resize ((size_t) numEntries);
+            alpha.resize ((size_t) numEntries);
+            for (int i = 0; i < numEntries; ++i)
+            {
+                colour[(size_t) i].set (entries[i]);
+                alpha[(size_t) i] = entries[i].getAlpha();
+            }
+            index = std::make_unique<GradientIndex> (gradient, numEntries - 1);
+        }
 
-        juce::HeapBlock<juce::PixelARGB> colours;
-        int numEntries;
-        GradientIndex index;
+        std::vector<juce::PixelRGB> colour;
+        std::vector<juce::uint8> alpha;
+        std::unique_ptr<GradientIndex> index;
     };
 
-    /** The columns of a row that no hidden rectangle covers, as ranges within [left, right). */
-    void shownSpans (int y, int left, int right, const juce::RectangleList<int>& hidden, std::vector<juce::Range<int>>& spans)
+    /** The columns of row y in [left, right) that no hidden rectangle covers, as spans; cuts is scratch. */
+    void shownSpans (int y, int left, int right, const juce::RectangleList<int>& hidden,
+                     std::vector<juce::Range<int>>& spans, std::vector<juce::Range<int>>& cuts)
     {
-        spans.assign (1, { left, right });
+        cuts.clear();
         for (const auto& h : hidden)
-        {
-            if (y < h.getY() || y >= h.getBottom())
-                continue;
+            if (y >= h.getY() && y < h.getBottom())
+                cuts.push_back ({ h.getX(), h.getRight() });
+        std::sort (cuts.begin(), cuts.end(), [] (juce::Range<int> a, juce::Range<int> b) { return a.getStart() < b.getStart(); });
 
-            std::vector<juce::Range<int>> kept;
-            for (const auto& s : spans)
-            {
-                if (h.getX() > s.getStart())
-                    kept.push_back ({ s.getStart(), std::min (s.getEnd(), h.getX()) });
-                if (h.getRight() < s.getEnd())
-                    kept.push_back ({ std::max (s.getStart(), h.getRight()), s.getEnd() });
-            }
-            spans.clear();
-            for (const auto& k : kept)
-                if (! k.isEmpty())
-                    spans.push_back (k);
+        spans.clear();
+        auto from = left;
+        for (const auto& cut : cuts)
+        {
+            if (cut.getStart() > from)
+                spans.push_back ({ from, std::min (cut.getStart(), right) });
+            from = std::max (from, cut.getEnd());
+            if (from >= right)
+                return;
+        }
+        if (from < right)
+            spans.push_back ({ from, right });
+    }
+}
+
+juce::Image PanelMetal::prepareGrain (const juce::Image& texture, juce::uint8 opacity)
+{
+    const auto width = texture.getWidth(), height = texture.getHeight();
+    juce::Image prepared (juce::Image::RGB, width, 2 * height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData from (texture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (prepared, juce::Image::BitmapData::writeOnly);
+    jassert (from.pixelStride == (int) sizeof (juce::PixelARGB) && to.pixelStride == (int) sizeof (juce::PixelRGB));
+
+    // What PixelRGB::blend (source, extraAlpha) blends: each component of the source times the fill's
+    // opacity plus one, over 256.
+    const auto extraAlpha = (juce::uint32) opacity + 1;
+    const auto scaled = [extraAlpha] (juce::uint8 component) { return (juce::uint8) ((extraAlpha * component) >> 8); };
+
+    for (int y = 0; y < height; ++y)
+    {
+        const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+        auto* colour = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+        auto* alpha = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (height + y));
+        for (int x = 0; x < width; ++x)
+        {
+            const auto a = scaled (source[x].getAlpha());
+            colour[x].setARGB (0xFF, scaled (source[x].getRed()), scaled (source[x].getGreen()), scaled (source[x].getBlue()));
+            alpha[x].setARGB (0xFF, a, a, a);
         }
     }
+
+    return prepared;
 }
 
 juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::RectangleList<int>& hidden) const
@@ -100,44 +146,62 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
     if (area.isEmpty())
         return {};
 
+    constexpr int bytesPerPixel = (int) sizeof (juce::PixelRGB);
     juce::Image metal (juce::Image::RGB, area.getWidth(), area.getHeight(), false, juce::SoftwareImageType());
     const juce::Image::BitmapData out (metal, juce::Image::BitmapData::writeOnly);
-    const juce::Image::BitmapData texture (grain, juce::Image::BitmapData::readOnly);
-    jassert (out.pixelStride == (int) sizeof (juce::PixelRGB) && texture.pixelStride == (int) sizeof (juce::PixelARGB));
+    const juce::Image::BitmapData grainPixels (grain, juce::Image::BitmapData::readOnly);
+    jassert (out.pixelStride == bytesPerPixel && grainPixels.pixelStride == bytesPerPixel);
 
-    LookupTable rows (base), shine (sheen);
-    // The blend JUCE's image fill gives a pixel that the fill covers fully, at the fill's opacity.
-    const auto extraAlpha = (juce::uint32) grainAlpha + 1;
-    const auto tileWidth = grain.getWidth(), tileHeight = grain.getHeight();
-    std::vector<juce::Range<int>> spans;
+    const LookupTable rows (base), shine (sheen);
+    const auto tileWidth = grain.getWidth(), tileHeight = grain.getHeight() / 2;
+
+    // Each row: its gradient colour, the grain blended over it, then the sheen over both, byte by byte.
+    const auto rowBytes = (size_t) (area.getWidth() * bytesPerPixel);
+    std::vector<juce::PixelRGB> rowColour ((size_t) area.getWidth());
+    std::vector<juce::uint8> grained (rowBytes), sheenColour (rowBytes), sheenAlpha (rowBytes);
+    std::vector<juce::Range<int>> spans, cuts;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
     {
-        shownSpans (y, area.getX(), area.getRight(), hidden, spans);
+        shownSpans (y, area.getX(), area.getRight(), hidden, spans, cuts);
         if (spans.empty())
             continue;
 
-        rows.index.setY (y);
-        shine.index.setY (y);
-        const auto rowColour = rows.colours[rows.index.at (0)];
-        const auto* grainLine = reinterpret_cast<const juce::PixelARGB*> (
-            texture.getLinePointer (juce::negativeAwareModulo (y - grainOrigin.y, tileHeight)));
-        auto* line = reinterpret_cast<juce::PixelRGB*> (out.getLinePointer (y - area.getY()));
+        rows.index->setY (y);
+        shine.index->setY (y);
+        std::fill (rowColour.begin(), rowColour.end(), rows.colour[(size_t) rows.index->at (0)]);
+        const auto* underGrain = reinterpret_cast<const juce::uint8*> (rowColour.data());
+
+        const auto grainRow = juce::negativeAwareModulo (y - grainOrigin.y, tileHeight);
+        const auto* grainColour = grainPixels.getLinePointer (grainRow);
+        const auto* grainAlpha = grainPixels.getLinePointer (tileHeight + grainRow);
+        auto* line = out.getLinePointer (y - area.getY());
 
         for (const auto& span : spans)
         {
+            const auto first = (span.getStart() - area.getX()) * bytesPerPixel;
+
+            // The grain in stretches up to the tile's right edge, where it starts again from its left.
             auto grainX = juce::negativeAwareModulo (span.getStart() - grainOrigin.x, tileWidth);
+            for (int done = 0; done < span.getLength();)
+            {
+                const auto count = std::min (span.getLength() - done, tileWidth - grainX);
+                blendBytes (underGrain, grained.data() + first + done * bytesPerPixel, grainColour + grainX * bytesPerPixel,
+                            grainAlpha + grainX * bytesPerPixel, count * bytesPerPixel);
+                done += count;
+                grainX = 0;
+            }
+
             for (int x = span.getStart(); x < span.getEnd(); ++x)
             {
-                juce::PixelRGB pixel;
-                pixel.set (rowColour);
-                pixel.blend (grainLine[grainX], extraAlpha);
-                pixel.blend (shine.colours[shine.index.at (x)]);
-                line[x - area.getX()] = pixel;
-
-                if (++grainX == tileWidth)
-                    grainX = 0;
+                const auto entry = (size_t) shine.index->at (x);
+                const auto at = (size_t) ((x - area.getX()) * bytesPerPixel);
+                std::memcpy (sheenColour.data() + at, &shine.colour[entry], (size_t) bytesPerPixel);
+                std::fill_n (sheenAlpha.data() + at, bytesPerPixel, shine.alpha[entry]);
             }
+
+            blendBytes (grained.data() + first, line + first, sheenColour.data() + first, sheenAlpha.data() + first,
+                        span.getLength() * bytesPerPixel);
         }
     }
 
