@@ -127,14 +127,15 @@ juce::Image PanelMetal::prepareGrain (const juce::Image& texture, juce::uint8 op
 
     for (int y = 0; y < height; ++y)
     {
-        const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
-        auto* colour = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
-        auto* alpha = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (height + y));
-        for (int x = 0; x < width; ++x)
+        const auto* source = from.getLinePointer (y);
+        auto* colour = to.getLinePointer (y);
+        auto* alpha = to.getLinePointer (height + y);
+        for (int x = 0; x < width; ++x, source += sizeof (juce::PixelARGB), colour += sizeof (juce::PixelRGB), alpha += sizeof (juce::PixelRGB))
         {
-            const auto a = scaled (source[x].getAlpha());
-            colour[x].setARGB (0xFF, scaled (source[x].getRed()), scaled (source[x].getGreen()), scaled (source[x].getBlue()));
-            alpha[x].setARGB (0xFF, a, a, a);
+            colour[juce::PixelRGB::indexR] = scaled (source[juce::PixelARGB::indexR]);
+            colour[juce::PixelRGB::indexG] = scaled (source[juce::PixelARGB::indexG]);
+            colour[juce::PixelRGB::indexB] = scaled (source[juce::PixelARGB::indexB]);
+            std::fill_n (alpha, sizeof (juce::PixelRGB), scaled (source[juce::PixelARGB::indexA]));
         }
     }
 
@@ -169,7 +170,11 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
 
         rows.index->setY (y);
         shine.index->setY (y);
-        std::fill (rowColour.begin(), rowColour.end(), rows.colour[(size_t) rows.index->at (0)]);
+        // The row's colour, as long as its longest stretch of grain.
+        auto longest = 0;
+        for (const auto& span : spans)
+            longest = std::max (longest, std::min (span.getLength(), tileWidth));
+        std::fill_n (rowColour.begin(), longest, rows.colour[(size_t) rows.index->at (0)]);
         const auto* underGrain = reinterpret_cast<const juce::uint8*> (rowColour.data());
 
         const auto grainRow = juce::negativeAwareModulo (y - grainOrigin.y, tileHeight);

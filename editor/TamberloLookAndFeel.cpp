@@ -53,13 +53,21 @@ namespace
 
     void drawKnobGrooves (juce::Graphics& g, juce::Point<float> c, float rb, float valueAngle)
     {
-        // The grooves turn with the value; those near the bottom catch more light.
+        // The grooves turn with the value; those near the bottom catch more light. The dark ones, all of a
+        // colour and apart, are filled together.
         const int grooves = rb > 18.0f ? 40 : 28;
+        juce::Path dark;
         for (int j = 0; j < grooves; ++j)
         {
             const float a = valueAngle + (float) j / (float) grooves * juce::MathConstants<float>::twoPi;
-            g.setColour (withAlphaByte (black, 0x8C));
-            g.drawLine (spoke (c, a, rb - 0.6f, 0.8f * rb), 1.0f);
+            dark.addLineSegment (spoke (c, a, rb - 0.6f, 0.8f * rb), 1.0f);
+        }
+        g.setColour (withAlphaByte (black, 0x8C));
+        g.fillPath (dark);
+
+        for (int j = 0; j < grooves; ++j)
+        {
+            const float a = valueAngle + (float) j / (float) grooves * juce::MathConstants<float>::twoPi;
             g.setColour (white.withAlpha ((0.5f - 0.5f * std::cos (a)) * 0.07f + 0.04f));
             g.drawLine (spoke (c, a + 0.06f, rb - 0.8f, 0.82f * rb), 0.7f);
         }
@@ -329,13 +337,20 @@ void TamberloLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const bool enabled = slider.isEnabled();
     const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
 
+    // The ticks of a kind are filled together: they never touch.
     const float tick = std::max (0.1f * radius, 2.5f);
-    for (int i = 0; i <= 10; ++i)
+    for (const bool major : { false, true })
     {
-        const bool major = i % 5 == 0;
-        const float angle = startAngle + (float) i / 10.0f * (endAngle - startAngle);
+        juce::Path ticks;
+        for (int i = 0; i <= 10; ++i)
+        {
+            if ((i % 5 == 0) != major)
+                continue;
+            const float angle = startAngle + (float) i / 10.0f * (endAngle - startAngle);
+            ticks.addLineSegment (spoke (c, angle, radius, radius - (major ? 1.6f * tick : tick)), major ? 1.4f : 1.0f);
+        }
         g.setColour (Palette::accent.withAlpha (enabled ? (major ? 0.9f : 0.55f) : 0.3f));
-        g.drawLine (spoke (c, angle, radius, radius - (major ? 1.6f * tick : tick)), major ? 1.4f : 1.0f);
+        g.fillPath (ticks);
     }
 
     const float t = std::max (0.075f * radius, 2.0f);
