@@ -57,6 +57,21 @@ namespace
             return vertical ? lineIndex : juce::jlimit (0, numEntries, (x * scale - start) >> scaleBits);
         }
 
+        /** The entries from column x on, one a column, without working each out from scratch. */
+        template <typename Visit>
+        void forEachFrom (int x, int count, Visit&& visit) const noexcept
+        {
+            if (vertical)
+            {
+                for (int i = 0; i < count; ++i)
+                    visit (i, lineIndex);
+                return;
+            }
+
+            for (int i = 0, position = x * scale - start; i < count; ++i, position += scale)
+                visit (i, juce::jlimit (0, numEntries, position >> scaleBits));
+        }
+
     private:
         static constexpr int scaleBits = 12;
         int numEntries, start = 0, scale = 0, lineIndex = 0;
@@ -197,13 +212,13 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
                 grainX = 0;
             }
 
-            for (int x = span.getStart(); x < span.getEnd(); ++x)
+            auto* colourBytes = sheenColour.data() + first;
+            auto* alphaBytes = sheenAlpha.data() + first;
+            shine.index->forEachFrom (span.getStart(), span.getLength(), [&] (int i, int entry)
             {
-                const auto entry = (size_t) shine.index->at (x);
-                const auto at = (size_t) ((x - area.getX()) * bytesPerPixel);
-                std::memcpy (sheenColour.data() + at, &shine.colour[entry], (size_t) bytesPerPixel);
-                std::fill_n (sheenAlpha.data() + at, bytesPerPixel, shine.alpha[entry]);
-            }
+                std::memcpy (colourBytes + i * bytesPerPixel, &shine.colour[(size_t) entry], (size_t) bytesPerPixel);
+                std::fill_n (alphaBytes + i * bytesPerPixel, bytesPerPixel, shine.alpha[(size_t) entry]);
+            });
 
             blendBytes (grained.data() + first, line + first, sheenColour.data() + first, sheenAlpha.data() + first,
                         span.getLength() * bytesPerPixel);
