@@ -218,7 +218,8 @@ void CachedLayer::render (juce::Rectangle<int> area, float scale)
         draw (layer, area.withZeroOrigin().toFloat());
     }
     pieces = coverage == Coverage::sparse ? findDrawnPieces (image)
-                                          : std::vector<Piece> { { image, image.getBounds(), true } };
+           : coverage == Coverage::opaque ? std::vector<Piece> { { image, image.getBounds(), true } }
+                                          : std::vector<Piece>();
 
     if (sharedName.isNotEmpty())
     {
@@ -250,6 +251,7 @@ const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale
 
 void CachedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
+    jassert (coverage != Coverage::composedByOwner); // it has no pieces to paint
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! getImage (area, scale).isValid())
         return;

@@ -25,8 +25,9 @@ public:
     };
 
     /** How a drawing covers the area: in parts (an overlay or a panel, blitted piece by piece, its opaque
-        parts copied) or all of it with opaque paint (a background, copied whole). */
-    enum class Coverage { sparse, opaque };
+        parts copied), all of it with opaque paint (a background, copied whole), or in parts that its owner
+        composes from getImage itself (never painted by the layer: no pieces are looked for). */
+    enum class Coverage { sparse, opaque, composedByOwner };
 
     /** A layer with a shared name draws the same at a size and scale wherever it is used: its image is
         kept for the whole process (for the two scales used last), so a window opened again blits it. */
