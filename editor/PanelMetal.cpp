@@ -79,8 +79,9 @@ namespace
         bool vertical = false, horizontal = false;
     };
 
-    /** A gradient's lookup table as JUCE's fills make it, split into colour and alpha bytes as a PixelRGB
-        lays them out. */
+    /** A gradient's lookup table as JUCE's fills make it: each entry's colour as a PixelRGB lays out its bytes,
+        and its alpha thrice, each in the first three bytes of a word (a word is copied at once, its fourth
+        byte then written over by the next pixel's). */
     struct LookupTable
     {
         explicit LookupTable (const juce::ColourGradient& gradient)
@@ -91,14 +92,15 @@ namespace
             alpha.resize ((size_t) numEntries);
             for (int i = 0; i < numEntries; ++i)
             {
-                colour[(size_t) i].set (entries[i]);
-                alpha[(size_t) i] = entries[i].getAlpha();
+                juce::PixelRGB rgb;
+                rgb.set (entries[i]);
+                std::memcpy (&colour[(size_t) i], &rgb, sizeof (rgb));
+                alpha[(size_t) i] = 0x010101u * entries[i].getAlpha();
             }
             index = std::make_unique<GradientIndex> (gradient, numEntries - 1);
         }
 
-        std::vector<juce::PixelRGB> colour;
-        std::vector<juce::uint8> alpha;
+        std::vector<juce::uint32> colour, alpha;
         std::unique_ptr<GradientIndex> index;
     };
 
@@ -173,8 +175,8 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
 
     // Each row: its gradient colour, the grain blended over it, then the sheen over both, byte by byte.
     const auto rowBytes = (size_t) (area.getWidth() * bytesPerPixel);
-    std::vector<juce::PixelRGB> rowColour ((size_t) area.getWidth());
-    std::vector<juce::uint8> grained (rowBytes), sheenColour (rowBytes), sheenAlpha (rowBytes);
+    // Rows copied from words take a spare byte.
+    std::vector<juce::uint8> rowColour (rowBytes + 1), grained (rowBytes), sheenColour (rowBytes + 1), sheenAlpha (rowBytes + 1);
     std::vector<juce::Range<int>> spans, cuts;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -189,8 +191,10 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
         auto longest = 0;
         for (const auto& span : spans)
             longest = std::max (longest, std::min (span.getLength(), tileWidth));
-        std::fill_n (rowColour.begin(), longest, rows.colour[(size_t) rows.index->at (0)]);
-        const auto* underGrain = reinterpret_cast<const juce::uint8*> (rowColour.data());
+        const auto& colourOfRow = rows.colour[(size_t) rows.index->at (0)];
+        for (int i = 0; i < longest; ++i)
+            std::memcpy (rowColour.data() + i * bytesPerPixel, &colourOfRow, sizeof (juce::uint32));
+        const auto* underGrain = rowColour.data();
 
         const auto grainRow = juce::negativeAwareModulo (y - grainOrigin.y, tileHeight);
         const auto* grainColour = grainPixels.getLinePointer (grainRow);
@@ -216,8 +220,8 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
             auto* alphaBytes = sheenAlpha.data() + first;
             shine.index->forEachFrom (span.getStart(), span.getLength(), [&] (int i, int entry)
             {
-                std::memcpy (colourBytes + i * bytesPerPixel, &shine.colour[(size_t) entry], (size_t) bytesPerPixel);
-                std::fill_n (alphaBytes + i * bytesPerPixel, bytesPerPixel, shine.alpha[(size_t) entry]);
+                std::memcpy (colourBytes + i * bytesPerPixel, &shine.colour[(size_t) entry], sizeof (juce::uint32));
+                std::memcpy (alphaBytes + i * bytesPerPixel, &shine.alpha[(size_t) entry], sizeof (juce::uint32));
             });
 
             blendBytes (grained.data() + first, line + first, sheenColour.data() + first, sheenAlpha.data() + first,
