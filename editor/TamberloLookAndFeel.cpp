@@ -124,7 +124,7 @@ namespace
     /** Paints a part of a knob that never turns from a picture shared by every knob of its size whose centre
         falls on the same fraction of a device pixel: the part drawn at the device resolution once, then
         blitted on whole device pixels. At a fractional scale the part is drawn in place. */
-    void paintStillPart (juce::Graphics& g, const char* name, KnobPart draw, juce::Point<float> c, float rb)
+    void paintStillPart (juce::Graphics& g, const char* name, KnobPart draw, juce::Point<float> c, float rb, float reachBeyondBody)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
         if (! juce::exactlyEqual (scale, std::round (scale)))
@@ -133,8 +133,7 @@ namespace
             return;
         }
 
-        // Reaches past the body by the outer shadow, which hangs below it.
-        const auto reach = (rb + 4.0f + 0.16f * rb) * scale;
+        const auto reach = (rb + reachBeyondBody) * scale;
         const auto device = c * scale;
         const juce::Point<float> phase (device.x - std::floor (device.x), device.y - std::floor (device.y));
         const juce::Point<int> origin ((int) std::floor (device.x - reach), (int) std::floor (device.y - reach));
@@ -157,9 +156,10 @@ namespace
 
     void drawKnobBody (juce::Graphics& g, juce::Point<float> c, float bodyRadius, float valueAngle, bool enabled)
     {
-        paintStillPart (g, "Knob base", drawKnobBase, c, bodyRadius);
+        // The base reaches past the body by its outer shadow, which hangs below it; the cap by its rim.
+        paintStillPart (g, "Knob base", drawKnobBase, c, bodyRadius, 4.0f + 0.16f * bodyRadius);
         drawKnobGrooves (g, c, bodyRadius, valueAngle);
-        paintStillPart (g, "Knob cap", drawKnobCap, c, bodyRadius);
+        paintStillPart (g, "Knob cap", drawKnobCap, c, bodyRadius, 2.0f);
         drawKnobPointer (g, c, bodyRadius, valueAngle, enabled);
     }
 } // namespace
