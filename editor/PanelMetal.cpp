@@ -173,10 +173,10 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
     const LookupTable rows (base), shine (sheen);
     const auto tileWidth = grain.getWidth(), tileHeight = grain.getHeight() / 2;
 
-    // Each row: its gradient colour, the grain blended over it, then the sheen over both, byte by byte.
+    // Each row: its gradient colour, the grain blended over it and the sheen over both, byte by byte in one pass.
     const auto rowBytes = (size_t) (area.getWidth() * bytesPerPixel);
     // Rows copied from words take a spare byte.
-    std::vector<juce::uint8> rowColour (rowBytes + 1), grained (rowBytes), sheenColour (rowBytes + 1), sheenAlpha (rowBytes + 1);
+    std::vector<juce::uint8> rowColour (rowBytes + 1), sheenColour (rowBytes + 1), sheenAlpha (rowBytes + 1);
     std::vector<juce::Range<int>> spans, cuts;
 
     for (int y = area.getY(); y < area.getBottom(); ++y)
@@ -205,17 +205,6 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
         {
             const auto first = (span.getStart() - area.getX()) * bytesPerPixel;
 
-            // The grain in stretches up to the tile's right edge, where it starts again from its left.
-            auto grainX = juce::negativeAwareModulo (span.getStart() - grainOrigin.x, tileWidth);
-            for (int done = 0; done < span.getLength();)
-            {
-                const auto count = std::min (span.getLength() - done, tileWidth - grainX);
-                blendBytes (underGrain, grained.data() + first + done * bytesPerPixel, grainColour + grainX * bytesPerPixel,
-                            grainAlpha + grainX * bytesPerPixel, count * bytesPerPixel);
-                done += count;
-                grainX = 0;
-            }
-
             auto* colourBytes = sheenColour.data() + first;
             auto* alphaBytes = sheenAlpha.data() + first;
             shine.index->forEachFrom (span.getStart(), span.getLength(), [&] (int i, int entry)
@@ -224,8 +213,17 @@ juce::Image PanelMetal::render (juce::Rectangle<int> area, const juce::Rectangle
                 std::memcpy (alphaBytes + i * bytesPerPixel, &shine.alpha[(size_t) entry], sizeof (juce::uint32));
             });
 
-            blendBytes (grained.data() + first, line + first, sheenColour.data() + first, sheenAlpha.data() + first,
-                        span.getLength() * bytesPerPixel);
+            // The grain in stretches up to the tile's right edge, where it starts again from its left.
+            auto grainX = juce::negativeAwareModulo (span.getStart() - grainOrigin.x, tileWidth);
+            for (int done = 0; done < span.getLength();)
+            {
+                const auto count = std::min (span.getLength() - done, tileWidth - grainX);
+                const auto at = done * bytesPerPixel;
+                blendBytesTwice (underGrain, line + first + at, grainColour + grainX * bytesPerPixel, grainAlpha + grainX * bytesPerPixel,
+                                 colourBytes + at, alphaBytes + at, count * bytesPerPixel);
+                done += count;
+                grainX = 0;
+            }
         }
     }
 
