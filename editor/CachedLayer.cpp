@@ -49,10 +49,14 @@ namespace
         const juce::Image::BitmapData from (image, area.getX(), area.getY(), area.getWidth(), area.getHeight());
         const juce::Image::BitmapData to (rgb, juce::Image::BitmapData::writeOnly);
 
+        jassert (from.pixelStride == (int) sizeof (juce::PixelARGB) && to.pixelStride == (int) sizeof (juce::PixelRGB));
         for (int y = 0; y < area.getHeight(); ++y)
+        {
+            const auto* source = reinterpret_cast<const juce::PixelARGB*> (from.getLinePointer (y));
+            auto* destination = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
             for (int x = 0; x < area.getWidth(); ++x)
-                reinterpret_cast<juce::PixelRGB*> (to.getPixelPointer (x, y))
-                    ->set (*reinterpret_cast<const juce::PixelARGB*> (from.getPixelPointer (x, y)));
+                destination[x].set (source[x]);
+        }
 
         return rgb;
     }
@@ -64,12 +68,13 @@ namespace
     std::vector<CachedLayer::Piece> findDrawnPieces (const juce::Image& image)
     {
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        const auto width = image.getWidth(), height = image.getHeight();
         std::vector<CachedLayer::Piece> pieces;
-        std::vector<juce::uint8> used ((size_t) image.getWidth()), opaque ((size_t) image.getWidth()); // flags, not packed bits
+        std::vector<juce::uint8> used ((size_t) width), opaque ((size_t) width); // flags, not packed bits
 
-        for (int top = 0; top < image.getHeight(); top += bandHeight)
+        for (int top = 0; top < height; top += bandHeight)
         {
-            const auto bottom = std::min (top + bandHeight, image.getHeight());
+            const auto bottom = std::min (top + bandHeight, height);
             std::fill (used.begin(), used.end(), (juce::uint8) 0);
             std::fill (opaque.begin(), opaque.end(), (juce::uint8) 1);
 
@@ -78,7 +83,7 @@ namespace
             for (int y = top; y < bottom; ++y)
             {
                 const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
-                for (int x = 0; x < image.getWidth(); ++x)
+                for (int x = 0; x < width; ++x)
                 {
                     const auto alpha = line[x].getAlpha();
                     used[(size_t) x] |= (juce::uint8) (alpha != 0);
@@ -87,12 +92,12 @@ namespace
             }
 
             std::vector<std::pair<juce::Rectangle<int>, bool>> band;
-            for (int x = 0; x < image.getWidth();)
+            for (int x = 0; x < width;)
             {
                 if (! used[(size_t) x]) { ++x; continue; }
 
                 auto end = x + 1, lastUsed = x;
-                for (; end < image.getWidth() && end - lastUsed < minGap; ++end)
+                for (; end < width && end - lastUsed < minGap; ++end)
                     if (used[(size_t) end])
                         lastUsed = end;
 
@@ -166,6 +171,23 @@ void CachedLayer::releaseSharedImages()
     sharedImages().clear();
 }
 
+juce::Image CachedLayer::getSharedImage (const juce::String& name, float scale, const std::function<juce::Image()>& make)
+{
+    auto& shared = sharedImages();
+    const auto found = std::find_if (shared.begin(), shared.end(), [&] (const SharedImage& i)
+    {
+        return i.name == name && i.width < 0 && juce::exactlyEqual (i.scale, scale);
+    });
+
+    if (found != shared.end())
+        return found->image;
+
+    auto image = make();
+    shared.push_back ({ name, -1, -1, scale, image, {} }); // no layer's size: never taken for a layer
+    keepLatestScales (shared, scale);
+    return image;
+}
+
 void CachedLayer::render (juce::Rectangle<int> area, float scale)
 {
     const auto width = std::max (1, (int) std::ceil ((float) area.getWidth() * scale));
@@ -196,7 +218,8 @@ void CachedLayer::render (juce::Rectangle<int> area, float scale)
         draw (layer, area.withZeroOrigin().toFloat());
     }
     pieces = coverage == Coverage::sparse ? findDrawnPieces (image)
-                                          : std::vector<Piece> { { image, image.getBounds(), true } };
+           : coverage == Coverage::opaque ? std::vector<Piece> { { image, image.getBounds(), true } }
+                                          : std::vector<Piece>();
 
     if (sharedName.isNotEmpty())
     {
@@ -228,6 +251,7 @@ const juce::Image& CachedLayer::getImage (juce::Rectangle<int> area, float scale
 
 void CachedLayer::paint (juce::Graphics& g, juce::Rectangle<int> area)
 {
+    jassert (coverage != Coverage::composedByOwner); // it has no pieces to paint
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     if (! getImage (area, scale).isValid())
         return;

@@ -25,8 +25,9 @@ public:
     };
 
     /** How a drawing covers the area: in parts (an overlay or a panel, blitted piece by piece, its opaque
-        parts copied) or all of it with opaque paint (a background, copied whole). */
-    enum class Coverage { sparse, opaque };
+        parts copied), all of it with opaque paint (a background, copied whole), or in parts that its owner
+        composes from getImage itself (never painted by the layer: no pieces are looked for). */
+    enum class Coverage { sparse, opaque, composedByOwner };
 
     /** A layer with a shared name draws the same at a size and scale wherever it is used: its image is
         kept for the whole process (for the two scales used last), so a window opened again blits it. */
@@ -35,6 +36,11 @@ public:
 
     /** Forgets every shared image, as if no window had been open in this process. */
     static void releaseSharedImages();
+
+    /** A picture at a device pixel scale that any window of the process may reuse, kept like a shared
+        layer's image: made on first use, forgotten with the shared images. The name says all it depends on
+        besides the scale. */
+    static juce::Image getSharedImage (const juce::String& name, float scale, const std::function<juce::Image()>& make);
 
     /** Makes the next paint draw the layer again, for a change the area and scale do not show. */
     void invalidate() noexcept { image = {}; }

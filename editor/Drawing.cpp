@@ -1,5 +1,8 @@
 #include "Drawing.h"
 
+#include "CachedLayer.h"
+#include "PanelMetal.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -21,6 +24,25 @@ namespace
     void clipToRoundedRectangle (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius)
     {
         g.reduceClipRegion (roundedRectangle (area, cornerRadius));
+    }
+
+    /** Keeps g to the side of from of the line across from -> to at the fraction along, plus margin. */
+    void clipToSideOfLine (juce::Graphics& g, juce::Point<float> from, juce::Point<float> to, float fraction, float margin)
+    {
+        const auto along = to - from;
+        const auto length = along.getDistanceFromOrigin();
+        if (length <= 0.0f)
+            return;
+
+        const auto direction = along / length, across = juce::Point<float> (-direction.y, direction.x);
+        const auto edge = from + along * fraction + direction * margin;
+        const auto reach = 2.0f * length + 1.0e4f; // past any area this clips
+        juce::Path side;
+        side.addQuadrilateral (edge.x + across.x * reach, edge.y + across.y * reach,
+                               edge.x - across.x * reach, edge.y - across.y * reach,
+                               edge.x - across.x * reach - direction.x * reach, edge.y - across.y * reach - direction.y * reach,
+                               edge.x + across.x * reach - direction.x * reach, edge.y + across.y * reach - direction.y * reach);
+        g.reduceClipRegion (side);
     }
 
     juce::uint8 alphaByte (float fraction)
@@ -102,6 +124,16 @@ namespace
         return texture;
     }
 
+    bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
+
+    /** True when the scale and the area's edges lie on whole device pixels. */
+    bool coversWholeDevicePixels (juce::Rectangle<float> area, float scale)
+    {
+        const auto device = area * scale;
+        return isWhole (scale) && scale >= 1.0f && isWhole (device.getX()) && isWhole (device.getY())
+            && isWhole (device.getRight()) && isWhole (device.getBottom());
+    }
+
     /** Fills area with the grain tiled from an anchor, as setTiledImageFill would, at the device resolution. */
     void fillWithGrain (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<int> anchor, float opacity)
     {
@@ -115,28 +147,29 @@ namespace
         g.setOpacity (opacity);
         g.fillRect (area);
     }
-} // namespace
-
-namespace
-{
-    bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
 
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
         the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
         a one pixel wide column that JUCE filled with the same gradient (so the same pixels, on any whole
-        device offset). */
-    void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient)
+        device offset). With a corner radius, the area's corners are rounded. */
+    void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
+                                   float cornerRadius = 0.0f)
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto device = area * scale;
 
-        if (! isWhole (scale) || scale < 1.0f || ! isWhole (device.getX()) || ! isWhole (device.getY())
-            || ! isWhole (device.getRight()) || ! isWhole (device.getBottom()) || area.isEmpty())
+        if (! coversWholeDevicePixels (area, scale) || area.isEmpty())
         {
             g.setGradientFill (gradient);
-            g.fillRect (area);
+            if (cornerRadius > 0.0f)
+                g.fillPath (roundedRectangle (area, cornerRadius));
+            else
+                g.fillRect (area);
             return;
         }
+
+        juce::Graphics::ScopedSaveState state (g);
+        if (cornerRadius > 0.0f)
+            clipToRoundedRectangle (g, area, cornerRadius);
 
         const auto rows = g.getClipBounds().toFloat().getIntersection (area) * scale;
         const auto top = (int) std::floor (rows.getY()), bottom = (int) std::ceil (rows.getBottom());
@@ -160,22 +193,55 @@ namespace
     }
 } // namespace
 
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r)
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r, const juce::RectangleList<int>& hidden)
 {
     juce::Graphics::ScopedSaveState state (g);
     clipToRoundedRectangle (g, area, r);
 
-    fillWithVerticalGradient (g, area, juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(),
-                                                                       base.darker (0.3f), area.getBottom()));
-
+    const auto gradient = juce::ColourGradient::vertical (base.brighter (0.12f), area.getY(), base.darker (0.3f), area.getBottom());
     // Anchoring the grain at a multiple of the position shows each panel a different stretch of metal.
-    fillWithGrain (g, area, { 7 * (int) area.getX(), 3 * (int) area.getY() }, 0.45f);
+    const juce::Point<int> grainAnchor { 7 * (int) area.getX(), 3 * (int) area.getY() };
+    constexpr float grainOpacity = 0.45f;
 
     juce::ColourGradient sheen (withAlphaByte (white, 0), area.getTopLeft(),
                                 withAlphaByte (white, 0), area.getBottomRight(), false);
     sheen.addColour (0.30, withAlphaByte (white, 6));
     sheen.addColour (0.45, withAlphaByte (white, 14));
     sheen.addColour (0.62, withAlphaByte (white, 5));
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    if (coversWholeDevicePixels (area, scale))
+    {
+        // The three layers worked out together, only where the panel can show, then copied in.
+        // JUCE's fills sample a gradient at pixel centres: half a device pixel on from the pixel's corner.
+        const auto toDevice = juce::AffineTransform::scale (scale).translated (-0.5f, -0.5f);
+        const auto inDevice = [toDevice] (juce::ColourGradient gradientToMove)
+        {
+            gradientToMove.point1.applyTransform (toDevice);
+            gradientToMove.point2.applyTransform (toDevice);
+            return gradientToMove;
+        };
+        const auto grainAlpha = juce::Colours::black.withAlpha (grainOpacity).getAlpha(); // as a fill's opacity
+        const auto grain = CachedLayer::getSharedImage ("Panel grain " + juce::String (grainAlpha), scale, [&]
+        {
+            return PanelMetal::prepareGrain (noiseTextureAtScale (scale), grainAlpha);
+        });
+        const PanelMetal metal { inDevice (gradient), inDevice (sheen), grain, (grainAnchor.toFloat() * scale).roundToInt() };
+
+        juce::RectangleList<int> hiddenPixels;
+        for (const auto& h : hidden)
+            hiddenPixels.addWithoutMerging ((h.toFloat() * scale).toNearestInt());
+
+        const auto shown = (g.getClipBounds().toFloat().getIntersection (area) * scale).getSmallestIntegerContainer();
+        g.setColour (juce::Colours::black); // a blit takes the opacity of the colour set last
+        g.drawImageTransformed (metal.render (shown, hiddenPixels),
+                                juce::AffineTransform::translation (shown.getPosition().toFloat()).scaled (1.0f / scale));
+        return;
+    }
+
+    g.setGradientFill (gradient);
+    g.fillRect (area);
+    fillWithGrain (g, area, grainAnchor, grainOpacity);
     g.setGradientFill (sheen);
     g.fillRect (area);
 }
@@ -225,10 +291,10 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
         return;
 
     const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
-    g.setGradientFill (juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
-                                                       tint, inner.getY() + 0.6f * inner.getHeight()));
     // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius.
-    g.fillPath (roundedRectangle (inner, std::max (r - 2.0f, 1.0f)));
+    fillWithVerticalGradient (g, inner, juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
+                                                                        tint, inner.getY() + 0.6f * inner.getHeight()),
+                              std::max (r - 2.0f, 1.0f));
 
     juce::Graphics::ScopedSaveState state (g);
     clipToRoundedRectangle (g, inner, r - 2.0f);
@@ -265,6 +331,8 @@ void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float r)
         sheen.addColour (0.48, withAlphaByte (white, 6));
         sheen.addColour (0.50, withAlphaByte (white, 0));
         g.setGradientFill (sheen);
+        // Past half-way it adds nothing: only the half before is filled (and a device pixel or two beyond).
+        clipToSideOfLine (g, sheen.point1, sheen.point2, 0.5f, 2.0f / g.getInternalContext().getPhysicalPixelScaleFactor());
         g.fillRect (inner);
     }
 
@@ -330,7 +398,7 @@ void drawScrew (juce::Graphics& g, juce::Point<float> c, float rho)
                 slot.getEnd().x, slot.getEnd().y + 0.22f * rho, 0.5f);
 }
 
-void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
+void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area, const juce::RectangleList<int>& hidden)
 {
     constexpr float bandHeight = 46.0f;
     const auto x = (float) area.getX(), y = (float) area.getY(), w = (float) area.getWidth();
@@ -345,11 +413,15 @@ void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area)
     {
         // The band's panel covers its whole rows with opaque paint: the window's metal is not drawn under it.
         juce::Graphics::ScopedSaveState state (g);
+        auto hiddenByBand = hidden;
         if (wholePixels)
+        {
             g.excludeClipRegion (band.toNearestInt());
-        drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f);
+            hiddenByBand.add (band.toNearestInt());
+        }
+        drawPanel (g, area.toFloat(), Palette::background.brighter (0.04f), 0.0f, hiddenByBand);
     }
-    drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f);
+    drawPanel (g, band, Palette::panel.brighter (0.06f), 0.0f, hidden);
 
     g.setGradientFill (juce::ColourGradient::vertical (withAlphaByte (white, 0x24), y, withAlphaByte (white, 0), y + 6.0f));
     g.fillRect (x, y, w, 6.0f);

@@ -23,8 +23,10 @@ juce::Font boldFont (float height, float kerning);
 /** The shared brushed-metal grain (512 x 256, built once per process); only ever tiled. */
 const juce::Image& noiseTexture();
 
-/** Brushed-metal panel: gradient, tiled grain and a faint diagonal sheen, clipped to rounded corners. */
-void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour, float cornerRadius);
+/** Brushed-metal panel: gradient, tiled grain and a faint diagonal sheen, clipped to rounded corners. The
+    hidden rectangles are ones the caller keeps g off: the metal need not be worked out there. */
+void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour, float cornerRadius,
+                const juce::RectangleList<int>& hidden = {});
 
 /** Recessed slot with an inner top shadow and a lit bottom lip. */
 void drawWell (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius);
@@ -48,7 +50,7 @@ void drawLed (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour colou
 /** Slotted screw head; the slot angle follows from the position so every screw looks different but stable. */
 void drawScrew (juce::Graphics& g, juce::Point<float> centre, float radius);
 
-/** Whole-window background with the 46 px header band and its coral rule. */
-void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area);
+/** Whole-window background with the 46 px header band and its coral rule; hidden as for drawPanel. */
+void drawHeaderBackground (juce::Graphics& g, juce::Rectangle<int> area, const juce::RectangleList<int>& hidden = {});
 
 } // namespace tamberlo

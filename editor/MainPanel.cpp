@@ -92,20 +92,30 @@ void MainPanel::paint (juce::Graphics& g)
     g.drawText (statusText, juce::Rectangle<float> (760.0f, 10.0f, 508.0f, 26.0f), juce::Justification::centredRight, true);
 }
 
-void MainPanel::excludeSections (juce::Graphics& g) const
+juce::RectangleList<int> MainPanel::getSectionsOpaqueArea() const
 {
     const std::array<const Section*, 8> sections { &matchSection, &lastHitSection, &detectionSection, &velocitySection,
                                                    &midiSection, &gateSection, &compSection, &outputSection };
+    juce::RectangleList<int> covered;
     for (const auto* section : sections)
         for (const auto& area : section->getOpaqueArea())
-            g.excludeClipRegion (area);
+            covered.addWithoutMerging (area);
+    return covered;
+}
+
+void MainPanel::excludeSections (juce::Graphics& g) const
+{
+    for (const auto& area : getSectionsOpaqueArea())
+        g.excludeClipRegion (area);
 }
 
 void MainPanel::paintBackground (juce::Graphics& g) const
 {
-    excludeSections (g);
-    g.excludeClipRegion (waveform.getBounds()); // opaque: the window never paints under it
-    drawHeaderBackground (g, { 0, 0, canvasWidth, canvasHeight });
+    auto covered = getSectionsOpaqueArea();
+    covered.addWithoutMerging (waveform.getBounds()); // opaque: the window never paints under it
+    for (const auto& area : covered)
+        g.excludeClipRegion (area);
+    drawHeaderBackground (g, { 0, 0, canvasWidth, canvasHeight }, covered);
 
     juce::Path logo;
     logo.startNewSubPath (14.0f, 23.0f);

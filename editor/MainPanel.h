@@ -71,6 +71,8 @@ private:
 
     juce::String statusText;
 
+    /** What the sections cover with opaque paint. */
+    juce::RectangleList<int> getSectionsOpaqueArea() const;
     /** Keeps g off what the sections cover with opaque paint. */
     void excludeSections (juce::Graphics&) const;
 

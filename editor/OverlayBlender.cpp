@@ -1,5 +1,7 @@
 #include "OverlayBlender.h"
 
+#include "ByteBlend.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -26,19 +28,6 @@ namespace
             (bytes[i] == 1 ? offsets.red : bytes[i] == 2 ? offsets.green : offsets.blue) = i;
         return offsets;
     }
-
-    /** PixelRGB::blend of premultiplied pixels, byte by byte: colour + destination * (256 - alpha) / 256, at
-        most 255. Written over plain bytes so that the compiler can blend many at once. */
-    void blendBytes (const juce::uint8* __restrict source, juce::uint8* __restrict destination,
-                     const juce::uint8* __restrict colour, const juce::uint8* __restrict alpha, int count) noexcept
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            const auto kept = (juce::uint16) ((juce::uint16) (source[i] * (juce::uint16) (256 - alpha[i])) >> 8);
-            const auto sum = (juce::uint16) (colour[i] + kept);
-            destination[i] = (juce::uint8) (sum > 255 ? 255 : sum);
-        }
-    }
 }
 
 void OverlayBlender::prepare (const juce::Image& overlay)
@@ -59,32 +48,33 @@ void OverlayBlender::prepare (const juce::Image& overlay)
 
     const auto offsets = rgbOffsets();
     const juce::Image::BitmapData pixels (overlay, juce::Image::BitmapData::readOnly);
-    // Read through the pixel type: getPixelColour would unpremultiply.
-    const auto pixelAt = [&pixels] (int x, int y) -> const juce::PixelARGB&
-    {
-        return *reinterpret_cast<const juce::PixelARGB*> (pixels.getPixelPointer (x, y));
-    };
+    jassert (pixels.pixelStride == (int) sizeof (juce::PixelARGB));
 
     for (int y = 0; y < height; ++y)
     {
+        // Read through the pixel type: getPixelColour would unpremultiply.
+        const auto* line = reinterpret_cast<const juce::PixelARGB*> (pixels.getLinePointer (y));
+
         for (int x = 0; x < width;)
         {
-            if (pixelAt (x, y).getAlpha() == 0) { ++x; continue; }
+            if (line[x].getAlpha() == 0) { ++x; continue; }
 
             auto end = x;
-            while (end < width && pixelAt (end, y).getAlpha() != 0)
+            while (end < width && line[end].getAlpha() != 0)
                 ++end;
 
-            runs[(size_t) y].push_back ({ { x * bytesPerPixel, end * bytesPerPixel }, colour.size() });
-            for (; x < end; ++x)
+            const auto offset = colour.size();
+            runs[(size_t) y].push_back ({ { x * bytesPerPixel, end * bytesPerPixel }, offset });
+            colour.resize (offset + (size_t) ((end - x) * bytesPerPixel));
+            alpha.resize (colour.size());
+
+            for (auto* rgb = colour.data() + offset, *a = alpha.data() + offset; x < end; ++x, rgb += bytesPerPixel, a += bytesPerPixel)
             {
-                const auto& p = pixelAt (x, y);
-                juce::uint8 rgb[bytesPerPixel];
+                const auto& p = line[x];
                 rgb[offsets.red] = p.getRed();
                 rgb[offsets.green] = p.getGreen();
                 rgb[offsets.blue] = p.getBlue();
-                colour.insert (colour.end(), rgb, rgb + bytesPerPixel);
-                alpha.insert (alpha.end(), (size_t) bytesPerPixel, p.getAlpha());
+                std::fill (a, a + bytesPerPixel, p.getAlpha());
             }
         }
     }

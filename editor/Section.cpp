@@ -110,7 +110,7 @@ void Section::paintLook (juce::Graphics& g, bool enabled) const
         g.fillRoundedRectangle (b.getX() - 0.5f, b.getY() + 1.0f, b.getWidth() + 1.0f, b.getHeight() + 1.0f, cornerRadius);
     }
 
-    drawPanel (g, b, Palette::panel, cornerRadius);
+    drawPanel (g, b, Palette::panel, cornerRadius, coveredArea);
 
     juce::ColourGradient bevel (withAlphaByte (white, 0x33), 0.0f, b.getY(),
                                 withAlphaByte (black, 0x80), 0.0f, b.getBottom(), false);

@@ -1,5 +1,6 @@
 #include "TamberloLookAndFeel.h"
 
+#include "CachedLayer.h"
 #include "Drawing.h"
 
 #include <algorithm>
@@ -35,9 +36,10 @@ namespace
         return { thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded };
     }
 
-    void drawKnobBody (juce::Graphics& g, juce::Point<float> c, float bodyRadius, float valueAngle, bool enabled)
+    /** What lies under a knob's grooves and never turns: its shadows and the body's gradient. */
+    void drawKnobBase (juce::Graphics& g, juce::Point<float> c, float rb)
     {
-        const float rb = bodyRadius, d = 2.0f * rb;
+        const float d = 2.0f * rb;
 
         g.setColour (withAlphaByte (black, 0x4C));
         g.fillEllipse (c.x - rb - 2.5f, c.y - rb - 2.5f + 0.16f * rb, d + 5.0f, d + 5.0f);
@@ -47,18 +49,33 @@ namespace
         g.setGradientFill (juce::ColourGradient::vertical (juce::Colour (0xFF3D4044), c.y - rb,
                                                            juce::Colour (0xFF0F1011), c.y + rb));
         g.fillEllipse (circleArea (c, rb));
+    }
 
-        // The grooves turn with the value; those near the bottom catch more light.
+    void drawKnobGrooves (juce::Graphics& g, juce::Point<float> c, float rb, float valueAngle)
+    {
+        // The grooves turn with the value; those near the bottom catch more light. The dark ones, all of a
+        // colour and apart, are filled together.
         const int grooves = rb > 18.0f ? 40 : 28;
+        juce::Path dark;
         for (int j = 0; j < grooves; ++j)
         {
             const float a = valueAngle + (float) j / (float) grooves * juce::MathConstants<float>::twoPi;
-            g.setColour (withAlphaByte (black, 0x8C));
-            g.drawLine (spoke (c, a, rb - 0.6f, 0.8f * rb), 1.0f);
+            dark.addLineSegment (spoke (c, a, rb - 0.6f, 0.8f * rb), 1.0f);
+        }
+        g.setColour (withAlphaByte (black, 0x8C));
+        g.fillPath (dark);
+
+        for (int j = 0; j < grooves; ++j)
+        {
+            const float a = valueAngle + (float) j / (float) grooves * juce::MathConstants<float>::twoPi;
             g.setColour (white.withAlpha ((0.5f - 0.5f * std::cos (a)) * 0.07f + 0.04f));
             g.drawLine (spoke (c, a + 0.06f, rb - 0.8f, 0.82f * rb), 0.7f);
         }
+    }
 
+    /** What lies over a knob's grooves and never turns: the rim and the machined cap. */
+    void drawKnobCap (juce::Graphics& g, juce::Point<float> c, float rb)
+    {
         g.setColour (black);
         g.drawEllipse (circleArea (c, rb), 1.0f);
 
@@ -85,9 +102,12 @@ namespace
 
         g.setColour (withAlphaByte (black, 0xB2));
         g.drawEllipse (circleArea (c, rc), 0.8f);
+    }
 
+    void drawKnobPointer (juce::Graphics& g, juce::Point<float> c, float rb, float valueAngle, bool enabled)
+    {
         const float pointerWidth = std::max (0.1f * rb, 1.8f);
-        const auto pointer = spoke (c, valueAngle, 0.3f * rc, 0.96f * rb);
+        const auto pointer = spoke (c, valueAngle, 0.3f * 0.74f * rb, 0.96f * rb);
         g.setColour (withAlphaByte (black, 0x99));
         g.drawLine (pointer.getStart().x, pointer.getStart().y + 0.8f,
                     pointer.getEnd().x, pointer.getEnd().y + 0.8f, pointerWidth);
@@ -97,6 +117,50 @@ namespace
         pointerPath.lineTo (pointer.getEnd());
         g.setColour (enabled ? Palette::text : Palette::textDim);
         g.strokePath (pointerPath, { pointerWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded });
+    }
+
+    using KnobPart = void (*) (juce::Graphics&, juce::Point<float>, float);
+
+    /** Paints a part of a knob that never turns from a picture shared by every knob of its size whose centre
+        falls on the same fraction of a device pixel: the part drawn at the device resolution once, then
+        blitted on whole device pixels. At a fractional scale the part is drawn in place. */
+    void paintStillPart (juce::Graphics& g, const char* name, KnobPart draw, juce::Point<float> c, float rb, float reachBeyondBody)
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        if (! juce::exactlyEqual (scale, std::round (scale)))
+        {
+            draw (g, c, rb);
+            return;
+        }
+
+        const auto reach = (rb + reachBeyondBody) * scale;
+        const auto device = c * scale;
+        const juce::Point<float> phase (device.x - std::floor (device.x), device.y - std::floor (device.y));
+        const juce::Point<int> origin ((int) std::floor (device.x - reach), (int) std::floor (device.y - reach));
+        const auto size = (int) std::ceil (2.0f * reach) + 2;
+
+        const auto image = CachedLayer::getSharedImage (juce::String (name) + " " + juce::String (rb, 4) + " "
+                                                            + juce::String (phase.x, 4) + " " + juce::String (phase.y, 4),
+                                                        scale, [&]
+        {
+            juce::Image part (juce::Image::ARGB, size, size, true, juce::SoftwareImageType());
+            juce::Graphics p (part);
+            p.addTransform (juce::AffineTransform::scale (scale).translated (-origin.toFloat()));
+            draw (p, c, rb);
+            return part;
+        });
+
+        g.setOpacity (1.0f); // a blit takes the opacity of the colour set last
+        g.drawImageTransformed (image, juce::AffineTransform::translation (origin.toFloat()).scaled (1.0f / scale));
+    }
+
+    void drawKnobBody (juce::Graphics& g, juce::Point<float> c, float bodyRadius, float valueAngle, bool enabled)
+    {
+        // The base reaches past the body by its outer shadow, which hangs below it; the cap by its rim.
+        paintStillPart (g, "Knob base", drawKnobBase, c, bodyRadius, 4.0f + 0.16f * bodyRadius);
+        drawKnobGrooves (g, c, bodyRadius, valueAngle);
+        paintStillPart (g, "Knob cap", drawKnobCap, c, bodyRadius, 2.0f);
+        drawKnobPointer (g, c, bodyRadius, valueAngle, enabled);
     }
 } // namespace
 
@@ -273,13 +337,20 @@ void TamberloLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int
     const bool enabled = slider.isEnabled();
     const float valueAngle = startAngle + sliderPos * (endAngle - startAngle);
 
+    // The ticks of a kind are filled together: they never touch.
     const float tick = std::max (0.1f * radius, 2.5f);
-    for (int i = 0; i <= 10; ++i)
+    for (const bool major : { false, true })
     {
-        const bool major = i % 5 == 0;
-        const float angle = startAngle + (float) i / 10.0f * (endAngle - startAngle);
+        juce::Path ticks;
+        for (int i = 0; i <= 10; ++i)
+        {
+            if ((i % 5 == 0) != major)
+                continue;
+            const float angle = startAngle + (float) i / 10.0f * (endAngle - startAngle);
+            ticks.addLineSegment (spoke (c, angle, radius, radius - (major ? 1.6f * tick : tick)), major ? 1.4f : 1.0f);
+        }
         g.setColour (Palette::accent.withAlpha (enabled ? (major ? 0.9f : 0.55f) : 0.3f));
-        g.drawLine (spoke (c, angle, radius, radius - (major ? 1.6f * tick : tick)), major ? 1.4f : 1.0f);
+        g.fillPath (ticks);
     }
 
     const float t = std::max (0.075f * radius, 2.0f);

@@ -163,8 +163,8 @@ WaveformDisplay::WaveformDisplay (TamberloProcessor& p)
       thresholdParam (p.parameters.getParameter (keyOf (ParamId::threshold))),
       thresholdValue (p.parameters.getRawParameterValue (keyOf (ParamId::threshold))),
       gateEnableValue (p.parameters.getRawParameterValue (keyOf (ParamId::gateEnable))),
-      overlay (overlayDrawing (*this, false), CachedLayer::Coverage::sparse, "WaveformDisplay overlay"),
-      frozenOverlay (overlayDrawing (*this, true), CachedLayer::Coverage::sparse, "WaveformDisplay frozen overlay")
+      overlay (overlayDrawing (*this, false), CachedLayer::Coverage::composedByOwner, "WaveformDisplay overlay"),
+      frozenOverlay (overlayDrawing (*this, true), CachedLayer::Coverage::composedByOwner, "WaveformDisplay frozen overlay")
 {
     setOpaque (true);
 }

@@ -65,5 +65,32 @@ TEST (CachedLayer, paintsExactlyWhatItsDrawingPaintsAtEveryScale)
     }
 }
 
+TEST (CachedLayer, aSharedImageIsMadeOncePerNameAndScaleUntilTheSharedImagesAreReleased)
+{
+    CachedLayer::releaseSharedImages();
+    int made = 0;
+    const auto get = [&made] (const juce::String& name, float scale)
+    {
+        return CachedLayer::getSharedImage (name, scale, [&made]
+        {
+            ++made;
+            return juce::Image (juce::Image::RGB, 2, 2, true, juce::SoftwareImageType());
+        });
+    };
+
+    const auto first = get ("Part", 2.0f);
+    EXPECT_EQ (get ("Part", 2.0f).getPixelData(), first.getPixelData());
+    EXPECT_EQ (made, 1);
+
+    get ("Part", 1.0f);
+    get ("Other part", 2.0f);
+    EXPECT_EQ (made, 3) << "each name and scale is a picture of its own";
+
+    // A window opened first in a fresh process makes every picture again: what the cold benchmark relies on.
+    CachedLayer::releaseSharedImages();
+    EXPECT_NE (get ("Part", 2.0f).getPixelData(), first.getPixelData());
+    EXPECT_EQ (made, 4);
+}
+
 } // namespace
 } // namespace tamberlo
