@@ -494,7 +494,9 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
             // together: a kick with a crash sounds like neither alone, and may sound more like a tom.
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
                                           && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity)
-                                          && ! (judgedBySound && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetHits)) > targetSimilarity);
+                                          && ! (judgedBySound
+                                                && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetHits))
+                                                       > targetSimilarity);
             if (! soundsLikeTarget)
             {
                 event.outcome = HitOutcome::rejectedMatch;
