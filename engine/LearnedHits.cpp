@@ -30,74 +30,72 @@ namespace
     }
 }
 
-namespace
+LevelModel levelModel (const LearnedHits& learned) noexcept
 {
-    /** The learned hits' mean level and band values, and the shrunk least-squares slopes of the band
-        values against the level. */
-    struct LevelLine
+    LevelModel line;
+    double n = 0.0, sumLevel = 0.0;
+    line.lowest = 1.0e9;
+    line.highest = -1.0e9;
+    learned.forEach ([&] (const LearnedHit& hit)
     {
-        double meanLevel = 0.0, lowest = 0.0, highest = 0.0;
-        std::array<double, numBands> mean {}, slope {};
-    };
-
-    LevelLine fitLevelLine (const LearnedHits& learned) noexcept
-    {
-        LevelLine line;
-        double n = 0.0, sumLevel = 0.0;
-        line.lowest = 1.0e9;
-        line.highest = -1.0e9;
-        learned.forEach ([&] (const LearnedHit& hit)
-        {
-            n += 1.0;
-            sumLevel += hit.levelDb;
-            line.lowest = std::min (line.lowest, (double) hit.levelDb);
-            line.highest = std::max (line.highest, (double) hit.levelDb);
-            for (size_t b = 0; b < line.mean.size(); ++b)
-                line.mean[b] += hit.features[b];
-        });
-        if (learned.count == 0)
-            return line;
-        line.meanLevel = sumLevel / n;
-        for (auto& value : line.mean)
-            value /= n;
-
-        double levelVariance = 0.0;
-        std::array<double, numBands> covariance {};
-        learned.forEach ([&] (const LearnedHit& hit)
-        {
-            const double dl = hit.levelDb - line.meanLevel;
-            levelVariance += dl * dl;
-            for (size_t b = 0; b < covariance.size(); ++b)
-                covariance[b] += dl * ((double) hit.features[b] - line.mean[b]);
-        });
-        for (size_t b = 0; b < line.slope.size(); ++b)
-            line.slope[b] = covariance[b] / (levelVariance + slopeShrinkDb2);
+        n += 1.0;
+        sumLevel += hit.levelDb;
+        line.lowest = std::min (line.lowest, (double) hit.levelDb);
+        line.highest = std::max (line.highest, (double) hit.levelDb);
+        for (size_t b = 0; b < line.mean.size(); ++b)
+            line.mean[b] += hit.features[b];
+    });
+    line.count = learned.count;
+    if (learned.count == 0)
         return line;
-    }
+    line.meanLevel = sumLevel / n;
+    for (auto& value : line.mean)
+        value /= n;
+
+    double levelVariance = 0.0;
+    std::array<double, numBands> covariance {};
+    learned.forEach ([&] (const LearnedHit& hit)
+    {
+        const double dl = hit.levelDb - line.meanLevel;
+        levelVariance += dl * dl;
+        for (size_t b = 0; b < covariance.size(); ++b)
+            covariance[b] += dl * ((double) hit.features[b] - line.mean[b]);
+    });
+    for (size_t b = 0; b < line.slope.size(); ++b)
+        line.slope[b] = covariance[b] / (levelVariance + slopeShrinkDb2);
+    return line;
+}
+
+Fingerprint shapeAtLevel (const LevelModel& model, float levelDb) noexcept
+{
+    Fingerprint shape {};
+    if (model.count == 0)
+        return shape;
+
+    const double at = std::clamp ((double) levelDb, model.lowest - extrapolateDb, model.highest + extrapolateDb) - model.meanLevel;
+    for (size_t b = 0; b < shape.size(); ++b)
+        shape[b] = (float) (model.mean[b] + model.slope[b] * at);
+    return shape;
 }
 
 Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept
 {
-    Fingerprint shape {};
-    if (learned.count == 0)
-        return shape;
+    return shapeAtLevel (levelModel (learned), levelDb);
+}
 
-    const auto line = fitLevelLine (learned);
-    const double at = std::clamp ((double) levelDb, line.lowest - extrapolateDb, line.highest + extrapolateDb) - line.meanLevel;
-    for (size_t b = 0; b < shape.size(); ++b)
-        shape[b] = (float) (line.mean[b] + line.slope[b] * at);
-    return shape;
+Fingerprint levelSlopes (const LevelModel& model) noexcept
+{
+    Fingerprint slopes {};
+    if (model.count == 0)
+        return slopes;
+    for (size_t b = 0; b < slopes.size(); ++b)
+        slopes[b] = (float) model.slope[b];
+    return slopes;
 }
 
 Fingerprint levelSlopes (const LearnedHits& learned) noexcept
 {
-    Fingerprint slopes {};
-    if (learned.count == 0)
-        return slopes;
-    const auto line = fitLevelLine (learned);
-    for (size_t b = 0; b < slopes.size(); ++b)
-        slopes[b] = (float) line.slope[b];
-    return slopes;
+    return levelSlopes (levelModel (learned));
 }
 
 Fingerprint shapeMovedToLevel (const LearnedHit& hit, float levelDb, const Fingerprint& slopes) noexcept

@@ -46,18 +46,31 @@ struct LearnedHits
     }
 };
 
+/** The learned hits' mean level and band values, and per band the least-squares line of the band values
+    against the level; fitted once, read for any level. */
+struct LevelModel
+{
+    int32_t count = 0;  // how many hits it was fitted to
+    double meanLevel = 0.0, lowest = 0.0, highest = 0.0;
+    std::array<double, numBands> mean {}, slope {};
+};
+
+LevelModel levelModel (const LearnedHits& learned) noexcept;
+
 /** The learned sound's shape as expected at a level: per band, the least-squares line of the learned
     band values against their levels, read at levelDb. Drums darken as they are played softer, so a soft
     stroke is compared with what the drum sounds like softly, not with its loud hits. The slope is shrunk
     towards flat when the learned levels hardly differ, and the line is read no further than 12 dB beyond
     the learned levels; with no hits it is flat (all zeros). */
 Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept;
+Fingerprint shapeAtLevel (const LevelModel& model, float levelDb) noexcept;
 
 /** The similarity of a fingerprint to the closest of the learned hits; -1 with none. */
 float closestSimilarity (const LearnedHits& learned, const Fingerprint& features) noexcept;
 
 /** Per band, how the learned sound's band values change per dB of level (the slopes of shapeAtLevel). */
 Fingerprint levelSlopes (const LearnedHits& learned) noexcept;
+Fingerprint levelSlopes (const LevelModel& model) noexcept;
 
 /** A learned hit's shape as it would sound at levelDb: moved along `slopes` by the level difference, at
     most 12 dB. */

@@ -32,14 +32,25 @@ namespace
     }
 }
 
+float targetSimilarity (const LearnedHits& target, const LevelModel& targetModel, const Fingerprint& features,
+                        float levelDb) noexcept
+{
+    return std::max (similarity (features, shapeAtLevel (targetModel, levelDb)), closestSimilarity (target, features));
+}
+
 float targetSimilarity (const LearnedHits& target, const Fingerprint& features, float levelDb) noexcept
 {
-    return std::max (similarity (features, shapeAtLevel (target, levelDb)), closestSimilarity (target, features));
+    return targetSimilarity (target, levelModel (target), features, levelDb);
+}
+
+float bleedSimilarity (const LevelModel& targetModel, const LearnedHits& bleed, const Fingerprint& features, float levelDb) noexcept
+{
+    return closestSimilarityAtLevel (bleed, features, levelDb, levelSlopes (targetModel));
 }
 
 float bleedSimilarity (const LearnedHits& target, const LearnedHits& bleed, const Fingerprint& features, float levelDb) noexcept
 {
-    return closestSimilarityAtLevel (bleed, features, levelDb, levelSlopes (target));
+    return bleedSimilarity (levelModel (target), bleed, features, levelDb);
 }
 
 bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bool matchEnabled, float matchAmount,

@@ -30,11 +30,16 @@ bool fitFromLearnedHits (const LearnedHits& target, const LearnedHits& bleed, bo
 /** The similarity of a hit to the learned target as Precise judges it: to the drum's shape at the hit's
     level, or to its closest learned hit, whichever is closer. */
 float targetSimilarity (const LearnedHits& target, const Fingerprint& features, float levelDb) noexcept;
+/** The same with the target's level model already fitted. */
+float targetSimilarity (const LearnedHits& target, const LevelModel& targetModel, const Fingerprint& features,
+                        float levelDb) noexcept;
 
 /** The similarity of a hit to the learned bleed as Precise judges it: to the closest learned bleed hit, as
     that hit would sound at the hit's level. Other drums darken with softer playing as the target does, so
     the target's learned change with level stands in for theirs; a soft bleed hit is then not taken for the
     target only because the target's shape was read at its level and the bleed's was not. */
 float bleedSimilarity (const LearnedHits& target, const LearnedHits& bleed, const Fingerprint& features, float levelDb) noexcept;
+/** The same with the target's level model already fitted. */
+float bleedSimilarity (const LevelModel& targetModel, const LearnedHits& bleed, const Fingerprint& features, float levelDb) noexcept;
 
 } // namespace tamberlo

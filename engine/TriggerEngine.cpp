@@ -336,20 +336,20 @@ int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyL
     return lastHitStart;
 }
 
-float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb) const noexcept
+float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept
 {
     if (settings.detectMode != DetectMode::precise || targetHits.count == 0)
         return similarity (features, profileMean (targetProfile));
 
-    return targetSimilarity (targetHits, features, levelDb);
+    return targetSimilarity (targetHits, targetModel, features, levelDb);
 }
 
-float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb) const noexcept
+float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept
 {
     // Bleed comes from several drums, whose mean shape sounds like none of them: the closest one counts.
     if (settings.detectMode != DetectMode::precise || bleedHits.count == 0)
         return similarity (features, profileMean (bleedProfile));
-    return bleedSimilarity (targetHits, bleedHits, features, levelDb);
+    return bleedSimilarity (targetModel, bleedHits, features, levelDb);
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
@@ -442,15 +442,17 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const auto features = computeFeatures (frameTime);
     event.features = features;
 
+    // The learned target's change with level, fitted once for every comparison this hit needs.
+    const auto targetModel = settings.detectMode == DetectMode::precise ? levelModel (targetHits) : LevelModel {};
     float targetSimilarity = -1.0f, bleedSimilarity = -1.0f;
     if (targetProfile.count > 0)
     {
-        targetSimilarity = targetLikeness (features, levelDb);
+        targetSimilarity = targetLikeness (features, levelDb, targetModel);
         event.targetMatch = std::max (targetSimilarity, 0.0f) * 100.0f;
     }
     if (bleedProfile.count > 0)
     {
-        bleedSimilarity = bleedLikeness (features, levelDb);
+        bleedSimilarity = bleedLikeness (features, levelDb, targetModel);
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
 
@@ -495,7 +497,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
                                           && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity)
                                           && ! (judgedBySound
-                                                && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetHits))
+                                                && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel))
                                                        > targetSimilarity);
             if (! soundsLikeTarget)
             {

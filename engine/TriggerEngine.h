@@ -84,8 +84,8 @@ private:
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
-    float targetLikeness (const Fingerprint& features, float levelDb) const noexcept;
-    float bleedLikeness (const Fingerprint& features, float levelDb) const noexcept;
+    float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
+    float bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
