@@ -62,33 +62,27 @@ float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& f
     if (bleed.count < 2)
         return -1.0f;
 
-    // The closest hits, most alike first.
-    std::array<int32_t, secondOfPair> closest {};
-    std::array<float, secondOfPair> closeness {};
-    closeness.fill (-2.0f);
+    // The closest hits, most alike first, the lower slot first among equals; a shape that compares with
+    // nothing (NaN) last, so that the ordering stays strict.
+    struct Candidate
+    {
+        float closeness;
+        int32_t index;
+    };
+    std::array<Candidate, LearnedHits::capacity> candidates;
     for (int32_t i = 0; i < bleed.count; ++i)
     {
-        const float s = similarity (features, bleed.hits[(size_t) i].features);
-        for (size_t k = 0; k < closest.size(); ++k)
-        {
-            if (s > closeness[k])
-            {
-                for (size_t j = closest.size() - 1; j > k; --j)
-                {
-                    closest[j] = closest[j - 1];
-                    closeness[j] = closeness[j - 1];
-                }
-                closest[k] = i;
-                closeness[k] = s;
-                break;
-            }
-        }
+        const float closeness = similarity (features, bleed.hits[(size_t) i].features);
+        candidates[(size_t) i] = { std::isnan (closeness) ? -2.0f : closeness, i };
     }
-
     const auto found = std::min ((size_t) bleed.count, secondOfPair);
+    std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) found, candidates.begin() + bleed.count,
+                       [] (const Candidate& a, const Candidate& b)
+                       { return a.closeness > b.closeness || (! (b.closeness > a.closeness) && a.index < b.index); });
+
     std::array<BandPowers, secondOfPair> powers;
     for (size_t k = 0; k < found; ++k)
-        powers[k] = toPower (shapeMovedToLevel (bleed.hits[(size_t) closest[k]], levelDb, slopes));
+        powers[k] = toPower (shapeMovedToLevel (bleed.hits[(size_t) candidates[k].index], levelDb, slopes));
 
     float best = -1.0f;
     for (size_t a = 0; a < std::min (found, firstOfPair); ++a)

@@ -37,6 +37,12 @@ namespace
         return n * std::log (std::max (sum / n, floor));
     }
 
+    /** The cost of the samples [a, b) of running sums, with no floor but the tiniest energy. */
+    inline double costOf (const std::vector<double>& sums, size_t a, size_t b) noexcept
+    {
+        return segmentCost (sums[b] - sums[a], (double) (b - a), tinyEnergy);
+    }
+
     // How far a rough cost's logarithms may be from the true ones, with room to spare, and how far the
     // rounding of a cost's few operations may take it from its true value, relative to the size of its terms.
     constexpr double roughLogError = 1.0e-8, costRounding = 1.0e-12;
@@ -371,10 +377,6 @@ int64_t OnsetLocator::attackBefore (int64_t regionStart, int64_t split, int64_t 
     // boom's phase or a chance burst of noise does not.
     const auto to = (size_t) (split - regionStart);
     const auto first = (size_t) std::max (earliest - regionStart, contextBefore);
-    const auto costOf = [] (const std::vector<double>& sums, size_t a, size_t b)
-    {
-        return segmentCost (sums[b] - sums[a], (double) (b - a), tinyEnergy);
-    };
     const auto meanNew = [this] (size_t a, size_t b) { return (broadEnergy[b] - broadEnergy[a]) / (double) (b - a); };
     const double unsplit = costOf (broadEnergy, 0, to) + costOf (clickEnergy, 0, to);
 
@@ -473,10 +475,6 @@ int64_t OnsetLocator::riseBefore (int64_t regionStart, int64_t split, int64_t ea
         if (to < from + 2 * (size_t) minimumSegment || firstCandidate + (size_t) minimumSegment > to)
             break;
 
-        const auto costOf = [] (const std::vector<double>& sums, size_t a, size_t b)
-        {
-            return segmentCost (sums[b] - sums[a], (double) (b - a), tinyEnergy);
-        };
         const double unsplit = costOf (broadEnergy, from, to) + costOf (clickEnergy, from, to);
 
         double bestGain = 0.0;

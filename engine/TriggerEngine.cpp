@@ -331,9 +331,13 @@ int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyL
         return detectTime;
     // Starts keep the order of their detections, so the gate's queue of openings stays in time order.
     const auto earliest = std::max (detectTime - lead, lastHitStart + 1);
-    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
-    lastHitStart = onsetLocator.locate (input, detectTime, earliest, bandDelaySamples(), bodyLag);
+    lastHitStart = onsetLocator.locate (locatorInput(), detectTime, earliest, bandDelaySamples(), bodyLag);
     return lastHitStart;
+}
+
+OnsetLocator::Input TriggerEngine::locatorInput() const noexcept
+{
+    return { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
 }
 
 float TriggerEngine::targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept
@@ -354,7 +358,7 @@ float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb, 
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
-    const auto rise = onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, detectionMask }, start);
+    const auto rise = onsetLocator.riseAt (locatorInput(), start);
     return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
 }
 
@@ -367,15 +371,14 @@ bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float leve
     const bool farSofter = levelDb < lastStrokeLevelDb - farSofterDb;
     const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb;
     return ! farSofter || outOfTheRinging
-           || onsetLocator.riseAt ({ monoRing.data(), detectionDelay.data(), monoMask, detectionMask }, start).clickDb >= freshRiseDb;
+           || onsetLocator.riseAt (locatorInput(), start).clickDb >= freshRiseDb;
 }
 
 bool TriggerEngine::bringsSomethingNew (int64_t detectTime) noexcept
 {
-    const OnsetLocator::Input input { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
     // The stroke may have begun up to the band filter's delay before the earliest place its note may go.
     const auto lookBack = repeatStartLead + std::min (bandDelaySamples(), repeatStartLead);
-    return onsetLocator.innovationRiseDb (input, detectTime - lookBack, detectTime) >= freshRiseDb;
+    return onsetLocator.innovationRiseDb (locatorInput(), detectTime - lookBack, detectTime) >= freshRiseDb;
 }
 
 double TriggerEngine::lowPassCorner() const noexcept

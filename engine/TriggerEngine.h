@@ -79,6 +79,8 @@ private:
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
     int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
+    /** The input and the detection band as the onset searches read them. */
+    OnsetLocator::Input locatorInput() const noexcept;
     double lowPassCorner() const noexcept;
     int64_t bodyCycleSamples() const noexcept;
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
