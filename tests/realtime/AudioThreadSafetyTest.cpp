@@ -108,7 +108,9 @@ TEST (AudioThreadSafety, processBlockNeitherAllocatesNorWaitsWhileTheMessageThre
         std::minstd_rand random (7);
         int64_t position = 0;
 
-        for (int blockIndex = 0; blockIndex < 4000; ++blockIndex)
+        // Enough blocks that the hit queue fills whatever the message thread's requests, interleaved by
+        // chance, leave the detection doing: learning, rejecting and triggering give different numbers of hits.
+        for (int blockIndex = 0; blockIndex < 6000; ++blockIndex)
         {
             const int n = blockSizes[blockIndex % (int) std::size (blockSizes)];
             juce::AudioBuffer<float> block (storage.getArrayOfWritePointers(), 4, n);
