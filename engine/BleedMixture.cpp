@@ -38,21 +38,50 @@ namespace
         return similarity (features, shape);
     }
 
-    float bestMixture (const Fingerprint& features, const BandPowers& a, const BandPowers& b) noexcept
+    /** The mixture of a and b, b scaled from -30 to +30 dB, that sounds most like the hit. */
+    Mixture bestMixture (const Fingerprint& features, const BandPowers& a, const BandPowers& b) noexcept
     {
-        float best = -1.0f, bestDb = 0.0f;
-        for (float db = -widestDb; db <= widestDb; db += stepDb)
+        Mixture best;
+        const auto tryRatio = [&] (float db)
         {
             const float s = mixtureSimilarity (features, a, b, std::pow (10.0f, 0.1f * db));
-            if (s > best)
-            {
-                best = s;
-                bestDb = db;
-            }
-        }
-        for (const float db : { bestDb - 0.5f * stepDb, bestDb + 0.5f * stepDb })
-            best = std::max (best, mixtureSimilarity (features, a, b, std::pow (10.0f, 0.1f * db)));
+            if (s > best.similarity)
+                best = { s, db };
+        };
+        for (float db = -widestDb; db <= widestDb; db += stepDb)
+            tryRatio (db);
+        const auto coarse = best.secondOverFirstDb;
+        for (const float db : { coarse - 0.5f * stepDb, coarse + 0.5f * stepDb })
+            tryRatio (db);
         return best;
+    }
+
+    /** The power spectra of the learned bleed hits most alike to the hit, most alike first, each moved to
+        levelDb along slopes; returns how many. */
+    size_t closestBleedPowers (const LearnedHits& bleed, const Fingerprint& features, float levelDb,
+                               const Fingerprint& slopes, std::array<BandPowers, secondOfPair>& powers) noexcept
+    {
+        // The lower slot first among equals; a shape that compares with nothing (NaN) last, so that the
+        // ordering stays strict.
+        struct Candidate
+        {
+            float closeness;
+            int32_t index;
+        };
+        std::array<Candidate, LearnedHits::capacity> candidates;
+        for (int32_t i = 0; i < bleed.count; ++i)
+        {
+            const float closeness = similarity (features, bleed.hits[(size_t) i].features);
+            candidates[(size_t) i] = { std::isnan (closeness) ? -2.0f : closeness, i };
+        }
+        const auto found = std::min ((size_t) bleed.count, secondOfPair);
+        std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) found, candidates.begin() + bleed.count,
+                           [] (const Candidate& a, const Candidate& b)
+                           { return a.closeness > b.closeness || (! (b.closeness > a.closeness) && a.index < b.index); });
+
+        for (size_t k = 0; k < found; ++k)
+            powers[k] = toPower (shapeMovedToLevel (bleed.hits[(size_t) candidates[k].index], levelDb, slopes));
+        return found;
     }
 }
 
@@ -62,32 +91,28 @@ float closestBleedPairSimilarity (const LearnedHits& bleed, const Fingerprint& f
     if (bleed.count < 2)
         return -1.0f;
 
-    // The closest hits, most alike first, the lower slot first among equals; a shape that compares with
-    // nothing (NaN) last, so that the ordering stays strict.
-    struct Candidate
-    {
-        float closeness;
-        int32_t index;
-    };
-    std::array<Candidate, LearnedHits::capacity> candidates;
-    for (int32_t i = 0; i < bleed.count; ++i)
-    {
-        const float closeness = similarity (features, bleed.hits[(size_t) i].features);
-        candidates[(size_t) i] = { std::isnan (closeness) ? -2.0f : closeness, i };
-    }
-    const auto found = std::min ((size_t) bleed.count, secondOfPair);
-    std::partial_sort (candidates.begin(), candidates.begin() + (std::ptrdiff_t) found, candidates.begin() + bleed.count,
-                       [] (const Candidate& a, const Candidate& b)
-                       { return a.closeness > b.closeness || (! (b.closeness > a.closeness) && a.index < b.index); });
-
     std::array<BandPowers, secondOfPair> powers;
-    for (size_t k = 0; k < found; ++k)
-        powers[k] = toPower (shapeMovedToLevel (bleed.hits[(size_t) candidates[k].index], levelDb, slopes));
-
+    const auto found = closestBleedPowers (bleed, features, levelDb, slopes, powers);
     float best = -1.0f;
     for (size_t a = 0; a < std::min (found, firstOfPair); ++a)
         for (size_t b = a + 1; b < found; ++b)
-            best = std::max (best, bestMixture (features, powers[a], powers[b]));
+            best = std::max (best, bestMixture (features, powers[a], powers[b]).similarity);
+    return best;
+}
+
+Mixture closestDrumWithBleed (const Fingerprint& drumShape, const LearnedHits& bleed, const Fingerprint& features,
+                              float levelDb, const Fingerprint& slopes) noexcept
+{
+    std::array<BandPowers, secondOfPair> powers;
+    const auto found = closestBleedPowers (bleed, features, levelDb, slopes, powers);
+    const auto drum = toPower (drumShape);
+    Mixture best;
+    for (size_t k = 0; k < found; ++k)
+    {
+        const auto mixture = bestMixture (features, drum, powers[k]);
+        if (mixture.similarity > best.similarity)
+            best = mixture;
+    }
     return best;
 }
 

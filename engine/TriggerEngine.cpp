@@ -356,6 +356,19 @@ float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb, 
     return bleedSimilarity (targetModel, bleedHits, features, levelDb);
 }
 
+bool TriggerEngine::soundsLikeDrumUnderBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                             float bleedSimilarity) const noexcept
+{
+    // With the sidechain's drum silent, the main bleed source cannot be what gives the hit its body, yet a
+    // soft stroke under another drum's loud bleed (a floor tom with the ride) sounds more like that bleed
+    // than like the drum. It is the drum when the drum together with one learned bleed sound, the drum the
+    // larger part, sounds more like it than any learned bleed sound, alone or with another one.
+    const auto slopes = levelSlopes (targetModel);
+    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb, slopes);
+    return mixture.secondOverFirstDb <= 0.0f
+           && mixture.similarity > std::max (bleedSimilarity, closestBleedPairSimilarity (bleedHits, features, levelDb, slopes));
+}
+
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
     const auto rise = onsetLocator.riseAt (locatorInput(), start);
@@ -502,7 +515,10 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                                           && ! (judgedBySound
                                                 && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel))
                                                        > targetSimilarity);
-            if (! soundsLikeTarget)
+            const bool sidechainQuiet = settings.scEnable && sidechainPeak > 0.0f
+                                        && ! (levelToDb (sidechainPeak) - levelDb > settings.scMargin);
+            if (! soundsLikeTarget
+                && ! (judgedBySound && sidechainQuiet && soundsLikeDrumUnderBleed (features, levelDb, targetModel, bleedSimilarity)))
             {
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);

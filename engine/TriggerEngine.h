@@ -88,6 +88,8 @@ private:
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
+    bool soundsLikeDrumUnderBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                   float bleedSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
