@@ -60,3 +60,25 @@ TEST (BleedMixture, needsTwoLearnedBleedHits)
     bleed.add ({ -20.0f, 10.0f, Fingerprint {} });
     EXPECT_EQ (closestBleedPairSimilarity (bleed, Fingerprint {}, -20.0f, {}), -1.0f);
 }
+
+TEST (BleedMixture, theDrumWithOneBleedSoundIsFoundAtItsMixingRatio)
+{
+    const auto tomShape = shapeOf (drum (6, 2.0)), rideShape = shapeOf (drum (20, 1.0));
+    LearnedHits bleed;
+    bleed.add ({ -20.0f, 10.0f, shapeOf (drum (1, 3.0)) });
+    bleed.add ({ -20.0f, 10.0f, rideShape });
+
+    // Shapes have their mean removed, so a ratio reads as the difference of their mean band levels.
+    const auto power = [] (const Fingerprint& shape, size_t b) { return std::pow (10.0, 0.1 * shape[b]); };
+    for (const double rideOverTomDb : { -10.0, 0.0, 10.0 })
+    {
+        SCOPED_TRACE (rideOverTomDb);
+        std::array<double, numBands> together {};
+        for (size_t b = 0; b < together.size(); ++b)
+            together[b] = power (tomShape, b) + std::pow (10.0, 0.1 * rideOverTomDb) * power (rideShape, b);
+        const auto mixture = closestDrumWithBleed (tomShape, bleed, shapeOf (together), -20.0f, {});
+        EXPECT_GT (mixture.similarity, 0.99f);
+        EXPECT_NEAR (mixture.secondOverFirstDb, rideOverTomDb, 2.5f);
+    }
+    EXPECT_EQ (closestDrumWithBleed (tomShape, LearnedHits {}, tomShape, -20.0f, {}).similarity, -1.0f);
+}

@@ -252,3 +252,58 @@ TEST (PreciseFit, learnedBleedSwitchesTheSoundMatchOnAndIsFittedForIt)
         EXPECT_FLOAT_EQ (fit.sensitivity, sensitivityForOnsetDb (onsetDbForSensitivity (60.0f)));
     }
 }
+
+TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSidechainsDrumIsSilent)
+{
+    // A tom mic: the learned tom, the learned bleed of a cymbal and of the kick, whose own mic is the
+    // sidechain. A soft tom stroke lands with a loud cymbal stroke and sounds more like the cymbal.
+    struct Case
+    {
+        const char* name;
+        bool tomPlays, kickOnSidechain;
+        DetectMode mode;
+        HitOutcome expected;
+    };
+    for (const auto& c : { Case { "kick mic silent", true, false, DetectMode::precise, HitOutcome::triggered },
+                           Case { "kick mic loud", true, true, DetectMode::precise, HitOutcome::rejectedMatch },
+                           Case { "the cymbal alone", false, false, DetectMode::precise, HitOutcome::rejectedMatch },
+                           Case { "classic", true, false, DetectMode::classic, HitOutcome::rejectedMatch } })
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig (rate);
+        auto& engine = rig.engine;
+        engine.settings.detectMode = c.mode;
+        engine.settings.threshold = -50.0f;
+        engine.reset();
+
+        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
+        for (int i = 0; i < 6; ++i)
+        {
+            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.6f : 0.3f, 100.0, 0.2);
+            if (i % 2 == 0)
+                addKick (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, 50.0);
+            else
+                addNoiseBurst (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, 0.1, (uint32_t) (30 + i));
+        }
+        engine.learnMode = LearnMode::target;
+        rig.run (learnTarget);
+        engine.learnMode = LearnMode::bleed;
+        rig.run (learnBleed);
+        engine.learnMode = LearnMode::off;
+        engine.settings.matchEnable = true;
+        engine.settings.scEnable = true;
+
+        auto take = silence (samples (0.6)), kickMic = silence (samples (0.6));
+        if (c.tomPlays)
+            addKick (take, samples (0.1), rate, 0.1f, 100.0, 0.2);
+        addNoiseBurst (take, samples (0.1), rate, 0.04f, 0.1, 40);
+        addNoiseBurst (kickMic, samples (0.0), rate, 0.0005f, 1.0, 41);  // the kick mic's own hiss
+        if (c.kickOnSidechain)
+            addKick (kickMic, samples (0.1), rate, 0.9f, 50.0);
+        rig.listener.events.clear();
+        rig.run (take, 512, &kickMic);
+
+        ASSERT_EQ (rig.listener.events.size(), 1u);
+        EXPECT_EQ (rig.listener.events[0].outcome, c.expected);
+    }
+}
