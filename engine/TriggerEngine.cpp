@@ -506,6 +506,8 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         // when another drum's mic is loud at that moment: a ghost note under a hi-hat, a kick with a snare.
         const bool judgedBySound = settings.detectMode == DetectMode::precise && settings.matchEnable
                                    && targetProfile.count > 0 && bleedProfile.count > 0;
+        const bool sidechainHeard = settings.scEnable && sidechainPeak > 0.0f;
+        const bool sidechainLouder = sidechainHeard && levelToDb (sidechainPeak) - levelDb > settings.scMargin;
         if (settings.matchEnable && targetProfile.count > 0)
         {
             // Judged by sound, it must also sound more like the drum than like two learned bleed sounds
@@ -515,10 +517,9 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                                           && ! (judgedBySound
                                                 && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel))
                                                        > targetSimilarity);
-            const bool sidechainQuiet = settings.scEnable && sidechainPeak > 0.0f
-                                        && ! (levelToDb (sidechainPeak) - levelDb > settings.scMargin);
             if (! soundsLikeTarget
-                && ! (judgedBySound && sidechainQuiet && soundsLikeDrumUnderBleed (features, levelDb, targetModel, bleedSimilarity)))
+                && ! (judgedBySound && sidechainHeard && ! sidechainLouder
+                      && soundsLikeDrumUnderBleed (features, levelDb, targetModel, bleedSimilarity)))
             {
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);
@@ -526,8 +527,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
             }
         }
 
-        if (settings.scEnable && sidechainPeak > 0.0f && levelToDb (sidechainPeak) - levelDb > settings.scMargin
-            && ! judgedBySound)
+        if (sidechainLouder && ! judgedBySound)
         {
             event.outcome = HitOutcome::rejectedSidechain;
             listener.onHitEvent (event);
