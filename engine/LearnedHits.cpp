@@ -11,7 +11,6 @@ namespace
 {
     // A level spread of 6 dB between learned hits weighs as much as the prior belief in a flat slope.
     constexpr double slopeShrinkDb2 = 36.0;
-    constexpr float extrapolateDb = 12.0f;
 
     /** The largest similarity of shapes given by their similarity exponents, -1 with none. Only the
         exponents next to the least are raised: one more than 1e-12 above it gives an exp smaller by far
@@ -72,10 +71,15 @@ Fingerprint shapeAtLevel (const LevelModel& model, float levelDb) noexcept
     if (model.count == 0)
         return shape;
 
-    const double at = std::clamp ((double) levelDb, model.lowest - extrapolateDb, model.highest + extrapolateDb) - model.meanLevel;
+    const double at = std::clamp ((double) levelDb, model.lowest - learnedLevelReachDb, model.highest + learnedLevelReachDb) - model.meanLevel;
     for (size_t b = 0; b < shape.size(); ++b)
         shape[b] = (float) (model.mean[b] + model.slope[b] * at);
     return shape;
+}
+
+bool withinLearnedReach (const LevelModel& model, float levelDb) noexcept
+{
+    return model.count > 0 && levelDb >= model.lowest - learnedLevelReachDb && levelDb <= model.highest + learnedLevelReachDb;
 }
 
 Fingerprint shapeAtLevel (const LearnedHits& learned, float levelDb) noexcept
@@ -100,7 +104,7 @@ Fingerprint levelSlopes (const LearnedHits& learned) noexcept
 
 Fingerprint shapeMovedToLevel (const LearnedHit& hit, float levelDb, const Fingerprint& slopes) noexcept
 {
-    const float shift = std::clamp (levelDb - hit.levelDb, -extrapolateDb, extrapolateDb);
+    const float shift = std::clamp (levelDb - hit.levelDb, -learnedLevelReachDb, learnedLevelReachDb);
     Fingerprint moved;
     for (size_t b = 0; b < moved.size(); ++b)
         moved[b] = hit.features[b] + slopes[b] * shift;

@@ -57,6 +57,12 @@ struct LevelModel
 
 LevelModel levelModel (const LearnedHits& learned) noexcept;
 
+/** How far beyond the learned levels a learned sound's change with level is read. */
+inline constexpr float learnedLevelReachDb = 12.0f;
+
+/** Whether levelDb lies within that reach of the levels the model was fitted to (false with no hits). */
+bool withinLearnedReach (const LevelModel& model, float levelDb) noexcept;
+
 /** The learned sound's shape as expected at a level: per band, the least-squares line of the learned
     band values against their levels, read at levelDb. Drums darken as they are played softer, so a soft
     stroke is compared with what the drum sounds like softly, not with its loud hits. The slope is shrunk

@@ -362,10 +362,14 @@ bool TriggerEngine::soundsLikeDrumUnderBleed (const Fingerprint& features, float
     // With the sidechain's drum silent, the main bleed source cannot be what gives the hit its body, yet a
     // soft stroke under another drum's loud bleed (a floor tom with the ride) sounds more like that bleed
     // than like the drum. It is the drum when the drum together with one learned bleed sound, the drum the
-    // larger part, sounds more like it than any learned bleed sound, alone or with another one.
+    // larger part, sounds as much like it as the match amount asks and more like it than any learned bleed
+    // sound, alone or with another one. Far outside the levels the drum was learned at, what it sounds
+    // like there is unknown: near the noise floor the shapes of hits and bleed alike are mostly noise.
+    if (! withinLearnedReach (targetModel, levelDb))
+        return false;
     const auto slopes = levelSlopes (targetModel);
     const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb, slopes);
-    return mixture.secondOverFirstDb <= 0.0f
+    return mixture.secondOverFirstDb <= 0.0f && mixture.similarity * 100.0f >= settings.matchAmount
            && mixture.similarity > std::max (bleedSimilarity, closestBleedPairSimilarity (bleedHits, features, levelDb, slopes));
 }
 

@@ -260,14 +260,17 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
     struct Case
     {
         const char* name;
-        bool tomPlays, kickOnSidechain;
+        float tom, cymbal;  // amplitudes in the tom mic
+        bool kickOnSidechain;
         DetectMode mode;
         HitOutcome expected;
     };
-    for (const auto& c : { Case { "kick mic silent", true, false, DetectMode::precise, HitOutcome::triggered },
-                           Case { "kick mic loud", true, true, DetectMode::precise, HitOutcome::rejectedMatch },
-                           Case { "the cymbal alone", false, false, DetectMode::precise, HitOutcome::rejectedMatch },
-                           Case { "classic", true, false, DetectMode::classic, HitOutcome::rejectedMatch } })
+    for (const auto& c : { Case { "kick mic silent", 0.1f, 0.04f, false, DetectMode::precise, HitOutcome::triggered },
+                           Case { "kick mic loud", 0.1f, 0.04f, true, DetectMode::precise, HitOutcome::rejectedMatch },
+                           Case { "the cymbal alone", 0.0f, 0.04f, false, DetectMode::precise, HitOutcome::rejectedMatch },
+                           Case { "far softer than anything learned", 0.01f, 0.004f, false, DetectMode::precise,
+                                  HitOutcome::rejectedMatch },
+                           Case { "classic", 0.1f, 0.04f, false, DetectMode::classic, HitOutcome::rejectedMatch } })
     {
         SCOPED_TRACE (c.name);
         EngineRig rig (rate);
@@ -294,9 +297,8 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
         engine.settings.scEnable = true;
 
         auto take = silence (samples (0.6)), kickMic = silence (samples (0.6));
-        if (c.tomPlays)
-            addKick (take, samples (0.1), rate, 0.1f, 100.0, 0.2);
-        addNoiseBurst (take, samples (0.1), rate, 0.04f, 0.1, 40);
+        addKick (take, samples (0.1), rate, c.tom, 100.0, 0.2);
+        addNoiseBurst (take, samples (0.1), rate, c.cymbal, 0.1, 40);
         addNoiseBurst (kickMic, samples (0.0), rate, 0.0005f, 1.0, 41);  // the kick mic's own hiss
         if (c.kickOnSidechain)
             addKick (kickMic, samples (0.1), rate, 0.9f, 50.0);
