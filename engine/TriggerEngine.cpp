@@ -369,8 +369,10 @@ bool TriggerEngine::soundsLikeDrumUnderBleed (const Fingerprint& features, float
         return false;
     const auto slopes = levelSlopes (targetModel);
     const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb, slopes);
+    // The pairs of bleed sounds cost the most: they are weighed last.
     return mixture.secondOverFirstDb <= 0.0f && mixture.similarity * 100.0f >= settings.matchAmount
-           && mixture.similarity > std::max (bleedSimilarity, closestBleedPairSimilarity (bleedHits, features, levelDb, slopes));
+           && mixture.similarity > bleedSimilarity
+           && mixture.similarity > closestBleedPairSimilarity (bleedHits, features, levelDb, slopes);
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
