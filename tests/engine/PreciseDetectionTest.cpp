@@ -38,6 +38,18 @@ namespace
         return notes;
     }
 
+    /** Learns the drum and its bleed from two recordings, then judges hits by sound and by the sidechain. */
+    void learnThenMatchWithSidechain (EngineRig& rig, const Signal& learnTarget, const Signal& learnBleed)
+    {
+        rig.engine.learnMode = LearnMode::target;
+        rig.run (learnTarget);
+        rig.engine.learnMode = LearnMode::bleed;
+        rig.run (learnBleed);
+        rig.engine.learnMode = LearnMode::off;
+        rig.engine.settings.matchEnable = true;
+        rig.engine.settings.scEnable = true;
+    }
+
     void kickSettings (EngineSettings& s)
     {
         s.threshold = -40.0f;
@@ -169,13 +181,7 @@ TEST (PreciseDetection, aLearnedDrumsStrokeTriggersWhileAnotherDrumsMicIsLoudBut
             addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.8f : 0.4f);
             addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
         }
-        engine.learnMode = LearnMode::target;
-        rig.run (learnTarget);
-        engine.learnMode = LearnMode::bleed;
-        rig.run (learnBleed);
-        engine.learnMode = LearnMode::off;
-        engine.settings.matchEnable = true;
-        engine.settings.scEnable = true;
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
 
         // A kick landing with a loud snare stroke, then the snare's bleed alone; the snare's own mic is
         // the sidechain and is far louder than both at those moments.
@@ -288,13 +294,7 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
             else
                 addNoiseBurst (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, 0.1, (uint32_t) (30 + i));
         }
-        engine.learnMode = LearnMode::target;
-        rig.run (learnTarget);
-        engine.learnMode = LearnMode::bleed;
-        rig.run (learnBleed);
-        engine.learnMode = LearnMode::off;
-        engine.settings.matchEnable = true;
-        engine.settings.scEnable = true;
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
 
         auto take = silence (samples (0.6)), kickMic = silence (samples (0.6));
         addKick (take, samples (0.1), rate, c.tom, 100.0, 0.2);
