@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 
 namespace tamberlo
 {
@@ -102,26 +101,29 @@ const juce::Image& noiseTexture()
 
 namespace
 {
+    /** The grain the editor paints with: noiseTexture's picture, kept with the shared images so that a
+        window opened after they were released pays for it as the process's first window does. */
+    juce::Image paintedGrain()
+    {
+        return CachedLayer::getSharedImage ("Grain", 1.0f, makeNoiseTexture);
+    }
+
     /** The grain resampled once for a device pixel scale. Tiled through a scaled context, the grain is
         resampled for every pixel of every paint: most of a HiDPI window's first paint. */
-    const juce::Image& noiseTextureAtScale (float scale)
+    juce::Image noiseTextureAtScale (float scale)
     {
-        static std::map<float, juce::Image> textures; // message thread only; one per scale a window used
-        auto& texture = textures[scale];
-
-        if (! texture.isValid())
+        return CachedLayer::getSharedImage ("Grain resampled", scale, [scale]
         {
-            const auto& grain = noiseTexture();
-            texture = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) grain.getWidth() * scale)),
-                                   std::max (1, juce::roundToInt ((float) grain.getHeight() * scale)), true,
-                                   juce::SoftwareImageType());
+            const auto grain = paintedGrain();
+            juce::Image texture (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) grain.getWidth() * scale)),
+                                 std::max (1, juce::roundToInt ((float) grain.getHeight() * scale)), true,
+                                 juce::SoftwareImageType());
             juce::Graphics g (texture);
             g.addTransform (juce::AffineTransform::scale (scale));
             g.setTiledImageFill (grain, 0, 0, 1.0f); // tiled, so the edges wrap as they do on screen
             g.fillRect (grain.getBounds());
-        }
-
-        return texture;
+            return texture;
+        });
     }
 
     bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
@@ -132,20 +134,6 @@ namespace
         const auto device = area * scale;
         return isWhole (scale) && scale >= 1.0f && isWhole (device.getX()) && isWhole (device.getY())
             && isWhole (device.getRight()) && isWhole (device.getBottom());
-    }
-
-    /** Fills area with the grain tiled from an anchor, as setTiledImageFill would, at the device resolution. */
-    void fillWithGrain (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<int> anchor, float opacity)
-    {
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto& texture = noiseTextureAtScale (scale);
-        const auto& grain = noiseTexture();
-
-        g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
-                                                                             (float) grain.getHeight() / (float) texture.getHeight())
-                                                    .translated (anchor.toFloat())));
-        g.setOpacity (opacity);
-        g.fillRect (area);
     }
 
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
@@ -192,6 +180,18 @@ namespace
         }
     }
 } // namespace
+
+void setGrainFill (juce::Graphics& g, juce::Point<int> anchor, float opacity)
+{
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto texture = noiseTextureAtScale (scale);
+    const auto grain = paintedGrain();
+
+    g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
+                                                                         (float) grain.getHeight() / (float) texture.getHeight())
+                                                .translated (anchor.toFloat())));
+    g.setOpacity (opacity);
+}
 
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r, const juce::RectangleList<int>& hidden)
 {
@@ -241,7 +241,8 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
 
     g.setGradientFill (gradient);
     g.fillRect (area);
-    fillWithGrain (g, area, grainAnchor, grainOpacity);
+    setGrainFill (g, grainAnchor, grainOpacity);
+    g.fillRect (area);
     g.setGradientFill (sheen);
     g.fillRect (area);
 }

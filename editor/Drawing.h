@@ -23,6 +23,10 @@ juce::Font boldFont (float height, float kerning);
 /** The shared brushed-metal grain (512 x 256, built once per process); only ever tiled. */
 const juce::Image& noiseTexture();
 
+/** Makes the grain g's fill: noiseTexture's picture tiled from an anchor at an opacity, as setTiledImageFill
+    would, without resampling it on every paint. */
+void setGrainFill (juce::Graphics& g, juce::Point<int> anchor, float opacity);
+
 /** Brushed-metal panel: gradient, tiled grain and a faint diagonal sheen, clipped to rounded corners. The
     hidden rectangles are ones the caller keeps g off: the metal need not be worked out there. */
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour baseColour, float cornerRadius,
