@@ -1,6 +1,7 @@
 #include "Drawing.h"
 
 #include "CachedLayer.h"
+#include "Grain.h"
 #include "PanelMetal.h"
 
 #include <algorithm>
@@ -43,49 +44,6 @@ namespace
                                edge.x + across.x * reach - direction.x * reach, edge.y + across.y * reach - direction.y * reach);
         g.reduceClipRegion (side);
     }
-
-    juce::uint8 alphaByte (float fraction)
-    {
-        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f));
-    }
-
-    juce::Image makeNoiseTexture()
-    {
-        constexpr int width = 512, height = 256;
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        // The draw order from the generator is part of the look: changing it changes every panel.
-        juce::Random random (1728237);
-        const auto twoPi = juce::MathConstants<float>::twoPi;
-        float previousRowBase = 0.0f;
-
-        for (int y = 0; y < height; ++y)
-        {
-            const float rowBase = (random.nextFloat() - 0.5f) * 0.8f + previousRowBase * 0.3f;
-            const float scratch = random.nextFloat() < 0.03f ? 0.45f : 0.0f;
-            const float phase1 = random.nextFloat() * twoPi;
-            const float phase2 = random.nextFloat() * twoPi;
-            const float freq1 = (float) (random.nextInt (3) + 1);
-            const float freq2 = (float) (random.nextInt (7) + 5);
-            previousRowBase = rowBase;
-
-            for (int x = 0; x < width; ++x)
-            {
-                const float u = (float) x / (float) width * twoPi;
-                const float v = rowBase + scratch
-                              + 0.12f * std::sin (u * freq1 + phase1)
-                              + 0.08f * std::sin (u * freq2 + phase2)
-                              + (random.nextFloat() - 0.5f) * 0.12f;
-
-                const auto pixel = v >= 0.0f ? white.withAlpha (alphaByte (std::min (v, 1.0f) * 0.11f))
-                                             : black.withAlpha (alphaByte (std::min (-v, 1.0f) * 0.32f));
-                pixels.setPixelColour (x, y, pixel);
-            }
-        }
-
-        return image;
-    }
 } // namespace
 
 juce::Font boldFont (float height, float kerning)
@@ -95,35 +53,17 @@ juce::Font boldFont (float height, float kerning)
 
 const juce::Image& noiseTexture()
 {
-    static const juce::Image texture = makeNoiseTexture();
+    static const juce::Image texture = makeGrain (1.0f);
     return texture;
 }
 
 namespace
 {
-    /** The grain the editor paints with: noiseTexture's picture, kept with the shared images so that a
-        window opened after they were released pays for it as the process's first window does. */
-    juce::Image paintedGrain()
+    /** The grain made at a device pixel scale, kept with the shared images: tiled through a scaled context,
+        the grain would be resampled for every pixel of every paint. */
+    juce::Image grainAtScale (float scale)
     {
-        return CachedLayer::getSharedImage ("Grain", 1.0f, makeNoiseTexture);
-    }
-
-    /** The grain resampled once for a device pixel scale. Tiled through a scaled context, the grain is
-        resampled for every pixel of every paint: most of a HiDPI window's first paint. */
-    juce::Image noiseTextureAtScale (float scale)
-    {
-        return CachedLayer::getSharedImage ("Grain resampled", scale, [scale]
-        {
-            const auto grain = paintedGrain();
-            juce::Image texture (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) grain.getWidth() * scale)),
-                                 std::max (1, juce::roundToInt ((float) grain.getHeight() * scale)), true,
-                                 juce::SoftwareImageType());
-            juce::Graphics g (texture);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.setTiledImageFill (grain, 0, 0, 1.0f); // tiled, so the edges wrap as they do on screen
-            g.fillRect (grain.getBounds());
-            return texture;
-        });
+        return CachedLayer::getSharedImage ("Grain", scale, [scale] { return makeGrain (scale); });
     }
 
     bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
@@ -183,12 +123,9 @@ namespace
 
 void setGrainFill (juce::Graphics& g, juce::Point<int> anchor, float opacity)
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto texture = noiseTextureAtScale (scale);
-    const auto grain = paintedGrain();
-
-    g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
-                                                                         (float) grain.getHeight() / (float) texture.getHeight())
+    const auto texture = grainAtScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grainWidth / (float) texture.getWidth(),
+                                                                         (float) grainHeight / (float) texture.getHeight())
                                                 .translated (anchor.toFloat())));
     g.setOpacity (opacity);
 }
@@ -224,7 +161,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
         const auto grainAlpha = juce::Colours::black.withAlpha (grainOpacity).getAlpha(); // as a fill's opacity
         const auto grain = CachedLayer::getSharedImage ("Panel grain " + juce::String (grainAlpha), scale, [&]
         {
-            return PanelMetal::prepareGrain (noiseTextureAtScale (scale), grainAlpha);
+            return PanelMetal::prepareGrain (grainAtScale (scale), grainAlpha);
         });
         const PanelMetal metal { inDevice (gradient), inDevice (sheen), grain, (grainAnchor.toFloat() * scale).roundToInt() };
 

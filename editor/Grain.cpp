@@ -1,0 +1,93 @@
+#include "Grain.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace tamberlo
+{
+
+juce::Image makeGrain (float scale)
+{
+    constexpr int logicalWidth = grainWidth, logicalHeight = grainHeight;
+    const auto width = std::max (1, juce::roundToInt ((float) logicalWidth * scale));
+    const auto height = std::max (1, juce::roundToInt ((float) logicalHeight * scale));
+    const auto twoPi = juce::MathConstants<float>::twoPi;
+
+    // A wave of whole frequency f at device column x has the phase 2 pi (f x mod width) / width: one table
+    // of a period's sines and cosines serves every row's waves, each shifted by its row's phase.
+    std::vector<float> sines ((size_t) width), cosines ((size_t) width);
+    for (int k = 0; k < width; ++k)
+    {
+        const auto angle = juce::MathConstants<double>::twoPi * k / width;
+        sines[(size_t) k] = (float) std::sin (angle);
+        cosines[(size_t) k] = (float) std::cos (angle);
+    }
+
+    std::vector<int> logicalColumn ((size_t) width);
+    for (int x = 0; x < width; ++x)
+        logicalColumn[(size_t) x] = x * logicalWidth / width;
+
+    juce::Image image (juce::Image::ARGB, width, height, false, juce::SoftwareImageType());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+    jassert (pixels.pixelStride == (int) sizeof (juce::PixelARGB));
+
+    // The draw order from the generator is part of the look: changing it changes every panel.
+    juce::Random random (1728237);
+    float previousRowBase = 0.0f;
+    std::vector<float> noise ((size_t) logicalWidth), smooth ((size_t) width);
+    int deviceRow = 0;
+
+    const auto alphaByte = [] (float fraction) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f)); };
+
+    for (int y = 0; y < logicalHeight; ++y)
+    {
+        const float rowBase = (random.nextFloat() - 0.5f) * 0.8f + previousRowBase * 0.3f;
+        const float scratch = random.nextFloat() < 0.03f ? 0.45f : 0.0f;
+        const float phase1 = random.nextFloat() * twoPi;
+        const float phase2 = random.nextFloat() * twoPi;
+        const int freq1 = random.nextInt (3) + 1;
+        const int freq2 = random.nextInt (7) + 5;
+        previousRowBase = rowBase;
+
+        for (auto& n : noise)
+            n = (random.nextFloat() - 0.5f) * 0.12f;
+
+        if (deviceRow >= height || deviceRow * logicalHeight / height != y)
+            continue; // a scale below 1 skips the row
+
+        // sin (a + phase) = sin a cos phase + cos a sin phase.
+        const auto c1 = std::cos (phase1), s1 = std::sin (phase1), c2 = std::cos (phase2), s2 = std::sin (phase2);
+        for (int x = 0, k1 = 0, k2 = 0; x < width; ++x)
+        {
+            smooth[(size_t) x] = rowBase + scratch
+                               + 0.12f * (sines[(size_t) k1] * c1 + cosines[(size_t) k1] * s1)
+                               + 0.08f * (sines[(size_t) k2] * c2 + cosines[(size_t) k2] * s2);
+            for (k1 += freq1; k1 >= width;) k1 -= width;
+            for (k2 += freq2; k2 >= width;) k2 -= width;
+        }
+
+        for (; deviceRow < height && deviceRow * logicalHeight / height == y; ++deviceRow)
+        {
+            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (deviceRow));
+            for (int x = 0; x < width; ++x)
+            {
+                const auto v = smooth[(size_t) x] + noise[(size_t) logicalColumn[(size_t) x]];
+                // Faint white above zero, darker black below, premultiplied.
+                if (v >= 0.0f)
+                {
+                    const auto a = alphaByte (std::min (v, 1.0f) * 0.11f);
+                    line[x].setARGB (a, a, a, a);
+                }
+                else
+                {
+                    line[x].setARGB (alphaByte (std::min (-v, 1.0f) * 0.32f), 0, 0, 0);
+                }
+            }
+        }
+    }
+
+    return image;
+}
+
+} // namespace tamberlo
