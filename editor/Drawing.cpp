@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace tamberlo
 {
@@ -76,22 +77,58 @@ namespace
             && isWhole (device.getRight()) && isWhole (device.getBottom());
     }
 
+    /** Full-width lines 1 px high every 3 px from firstY, of a translucent colour, over a gradient. */
+    struct ScanLines
+    {
+        float firstY;
+        juce::Colour colour;
+
+        static constexpr float spacing = 3.0f;
+
+        bool coversRow (float y) const { return std::fmod (y - firstY, spacing) < 1.0f && y >= firstY; }
+
+        /** Blends the lines over area, clipped to its rounded corners. */
+        void draw (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius) const
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            clipToRoundedRectangle (g, area, cornerRadius);
+            g.setColour (colour);
+            for (float y = firstY; y < area.getBottom(); y += spacing)
+                g.fillRect (area.getX(), y, area.getWidth(), 1.0f);
+        }
+
+        /** The colour over an opaque colour, as JUCE blends a solid fill over a pixel without alpha. */
+        juce::Colour over (juce::Colour under) const
+        {
+            const auto source = colour.getPixelARGB(); // premultiplied
+            const auto kept = 256 - (int) source.getAlpha();
+            const auto channel = [kept] (juce::uint8 s, juce::uint8 u) { return (juce::uint8) std::min (255, s + ((u * kept) >> 8)); };
+            return juce::Colour (channel (source.getRed(), under.getRed()), channel (source.getGreen(), under.getGreen()),
+                                 channel (source.getBlue(), under.getBlue()));
+        }
+    };
+
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
         the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
         a one pixel wide column that JUCE filled with the same gradient (so the same pixels, on any whole
-        device offset). With a corner radius, the area's corners are rounded. */
+        device offset). With a corner radius, the area's corners are rounded. Scan lines, if given, are
+        blended over the gradient; on whole device pixels, into the rows' colours, so that no row is filled
+        twice (only the rounded corners' edge pixels may differ from two fills, by their antialiasing). */
     void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
-                                   float cornerRadius = 0.0f)
+                                   float cornerRadius = 0.0f, std::optional<ScanLines> scanLines = {})
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        if (! coversWholeDevicePixels (area, scale) || area.isEmpty())
+        if (! coversWholeDevicePixels (area, scale) || ! isWhole (scanLines ? scanLines->firstY * scale : 0.0f) || area.isEmpty())
         {
             g.setGradientFill (gradient);
             if (cornerRadius > 0.0f)
                 g.fillPath (roundedRectangle (area, cornerRadius));
             else
                 g.fillRect (area);
+
+            if (scanLines)
+                scanLines->draw (g, area, cornerRadius);
             return;
         }
 
@@ -115,7 +152,8 @@ namespace
         const juce::Image::BitmapData colours (column, juce::Image::BitmapData::readOnly);
         for (int y = top; y < bottom; ++y)
         {
-            g.setColour (colours.getPixelColour (0, y));
+            const auto colour = colours.getPixelColour (0, y);
+            g.setColour (scanLines && scanLines->coversRow ((float) y / scale) ? scanLines->over (colour) : colour);
             g.fillRect (juce::Rectangle<float> (area.getX(), (float) y / scale, area.getWidth(), 1.0f / scale));
         }
     }
@@ -229,16 +267,19 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
         return;
 
     const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
-    // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius.
-    fillWithVerticalGradient (g, inner, juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
-                                                                        tint, inner.getY() + 0.6f * inner.getHeight()),
-                              std::max (r - 2.0f, 1.0f));
+    const auto glass = juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(), tint, inner.getY() + 0.6f * inner.getHeight());
+    const ScanLines scanLines { inner.getY() + 1.0f, withAlphaByte (black, 0x2E) };
 
-    juce::Graphics::ScopedSaveState state (g);
-    clipToRoundedRectangle (g, inner, r - 2.0f);
-    g.setColour (withAlphaByte (black, 0x2E));
-    for (float y = inner.getY() + 1.0f; y < inner.getBottom(); y += 3.0f)
-        g.fillRect (inner.getX(), y, inner.getWidth(), 1.0f);
+    // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius; their
+    // scan lines keep the corner they are given.
+    if (r - 2.0f >= 1.0f)
+    {
+        fillWithVerticalGradient (g, inner, glass, r - 2.0f, scanLines);
+        return;
+    }
+
+    fillWithVerticalGradient (g, inner, glass, 1.0f);
+    scanLines.draw (g, inner, r - 2.0f);
 }
 
 void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float r)

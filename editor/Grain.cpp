@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace tamberlo
@@ -67,24 +68,25 @@ juce::Image makeGrain (float scale)
             for (k2 += freq2; k2 >= width;) k2 -= width;
         }
 
-        for (; deviceRow < height && deviceRow * logicalHeight / height == y; ++deviceRow)
+        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (deviceRow));
+        for (int x = 0; x < width; ++x)
         {
-            auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (deviceRow));
-            for (int x = 0; x < width; ++x)
+            const auto v = smooth[(size_t) x] + noise[(size_t) logicalColumn[(size_t) x]];
+            // Faint white above zero, darker black below, premultiplied.
+            if (v >= 0.0f)
             {
-                const auto v = smooth[(size_t) x] + noise[(size_t) logicalColumn[(size_t) x]];
-                // Faint white above zero, darker black below, premultiplied.
-                if (v >= 0.0f)
-                {
-                    const auto a = alphaByte (std::min (v, 1.0f) * 0.11f);
-                    line[x].setARGB (a, a, a, a);
-                }
-                else
-                {
-                    line[x].setARGB (alphaByte (std::min (-v, 1.0f) * 0.32f), 0, 0, 0);
-                }
+                const auto a = alphaByte (std::min (v, 1.0f) * 0.11f);
+                line[x].setARGB (a, a, a, a);
+            }
+            else
+            {
+                line[x].setARGB (alphaByte (std::min (-v, 1.0f) * 0.32f), 0, 0, 0);
             }
         }
+
+        // The other device rows in the same logical row are the same.
+        for (++deviceRow; deviceRow < height && deviceRow * logicalHeight / height == y; ++deviceRow)
+            std::memcpy (pixels.getLinePointer (deviceRow), line, (size_t) width * sizeof (juce::PixelARGB));
     }
 
     return image;
