@@ -39,7 +39,9 @@ juce::Image makeGrain (float scale)
     std::vector<float> noise ((size_t) logicalWidth), smooth ((size_t) width);
     int deviceRow = 0;
 
-    const auto alphaByte = [] (float fraction) { return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f)); };
+    // As juce::roundToInt rounds (to even at a half), for alphas of 0 to 255 only: the recipe's
+    // fractions never pass 0.32, and a negative one gives 0.
+    const auto alphaByte = [] (float fraction) { return (juce::uint8) std::max (0L, std::lrint (fraction * 255.0f)); };
 
     for (int y = 0; y < logicalHeight; ++y)
     {
@@ -68,20 +70,15 @@ juce::Image makeGrain (float scale)
             for (k2 += freq2; k2 >= width;) k2 -= width;
         }
 
-        auto* line = reinterpret_cast<juce::PixelARGB*> (pixels.getLinePointer (deviceRow));
+        auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (deviceRow));
         for (int x = 0; x < width; ++x)
         {
             const auto v = smooth[(size_t) x] + noise[(size_t) logicalColumn[(size_t) x]];
-            // Faint white above zero, darker black below, premultiplied.
-            if (v >= 0.0f)
-            {
-                const auto a = alphaByte (std::min (v, 1.0f) * 0.11f);
-                line[x].setARGB (a, a, a, a);
-            }
-            else
-            {
-                line[x].setARGB (alphaByte (std::min (-v, 1.0f) * 0.32f), 0, 0, 0);
-            }
+            // Faint white above zero, darker black below, premultiplied; worked out without a branch, so
+            // that the compiler can do many pixels at once.
+            const auto white = alphaByte (std::min (v, 1.0f) * 0.11f), black = alphaByte (std::min (-v, 1.0f) * 0.32f);
+            line[x] = v >= 0.0f ? juce::PixelARGB (white, white, white, white).getNativeARGB()
+                                : juce::PixelARGB (black, 0, 0, 0).getNativeARGB();
         }
 
         // The other device rows in the same logical row are the same.
