@@ -15,14 +15,28 @@ juce::Image makeGrain (float scale)
     const auto height = std::max (1, juce::roundToInt ((float) logicalHeight * scale));
     const auto twoPi = juce::MathConstants<float>::twoPi;
 
-    // A wave of whole frequency f at device column x has the phase 2 pi (f x mod width) / width: one table
-    // of a period's sines and cosines serves every row's waves, each shifted by its row's phase.
+    // A wave of whole frequency f at device column x has the phase 2 pi (f x mod width) / width: the sines
+    // and cosines of each frequency the recipe uses, tabled once for a period, serve every row's waves, each
+    // shifted by its row's phase.
+    constexpr int highestFrequency = 11;
     std::vector<float> sines ((size_t) width), cosines ((size_t) width);
     for (int k = 0; k < width; ++k)
     {
         const auto angle = juce::MathConstants<double>::twoPi * k / width;
         sines[(size_t) k] = (float) std::sin (angle);
         cosines[(size_t) k] = (float) std::cos (angle);
+    }
+
+    std::vector<std::vector<float>> sinesOf (highestFrequency + 1), cosinesOf (highestFrequency + 1);
+    for (int f = 1; f <= highestFrequency; ++f)
+    {
+        sinesOf[(size_t) f].resize ((size_t) width);
+        cosinesOf[(size_t) f].resize ((size_t) width);
+        for (int x = 0, k = 0; x < width; ++x, k = (k + f) % width)
+        {
+            sinesOf[(size_t) f][(size_t) x] = sines[(size_t) k];
+            cosinesOf[(size_t) f][(size_t) x] = cosines[(size_t) k];
+        }
     }
 
     std::vector<int> logicalColumn ((size_t) width);
@@ -39,9 +53,8 @@ juce::Image makeGrain (float scale)
     std::vector<float> noise ((size_t) logicalWidth), smooth ((size_t) width);
     int deviceRow = 0;
 
-    // As juce::roundToInt rounds (to even at a half), for alphas of 0 to 255 only: the recipe's
-    // fractions never pass 0.32, and a negative one gives 0.
-    const auto alphaByte = [] (float fraction) { return (juce::uint8) std::max (0L, std::lrint (fraction * 255.0f)); };
+    // The recipe's fractions never pass 0.32; a negative one gives 0.
+    const auto alphaByte = [] (float fraction) { return (juce::uint8) std::max (0, juce::roundToInt (fraction * 255.0f)); };
 
     for (int y = 0; y < logicalHeight; ++y)
     {
@@ -61,19 +74,18 @@ juce::Image makeGrain (float scale)
 
         // sin (a + phase) = sin a cos phase + cos a sin phase.
         const auto c1 = std::cos (phase1), s1 = std::sin (phase1), c2 = std::cos (phase2), s2 = std::sin (phase2);
-        for (int x = 0, k1 = 0, k2 = 0; x < width; ++x)
-        {
-            smooth[(size_t) x] = rowBase + scratch
-                               + 0.12f * (sines[(size_t) k1] * c1 + cosines[(size_t) k1] * s1)
-                               + 0.08f * (sines[(size_t) k2] * c2 + cosines[(size_t) k2] * s2);
-            for (k1 += freq1; k1 >= width;) k1 -= width;
-            for (k2 += freq2; k2 >= width;) k2 -= width;
-        }
+        const auto* sin1 = sinesOf[(size_t) freq1].data();
+        const auto* cos1 = cosinesOf[(size_t) freq1].data();
+        const auto* sin2 = sinesOf[(size_t) freq2].data();
+        const auto* cos2 = cosinesOf[(size_t) freq2].data();
+        for (int x = 0; x < width; ++x)
+            smooth[(size_t) x] = rowBase + scratch + 0.12f * (sin1[x] * c1 + cos1[x] * s1) + 0.08f * (sin2[x] * c2 + cos2[x] * s2)
+                               + noise[(size_t) logicalColumn[(size_t) x]];
 
         auto* line = reinterpret_cast<juce::uint32*> (pixels.getLinePointer (deviceRow));
         for (int x = 0; x < width; ++x)
         {
-            const auto v = smooth[(size_t) x] + noise[(size_t) logicalColumn[(size_t) x]];
+            const auto v = smooth[(size_t) x];
             // Faint white above zero, darker black below, premultiplied; worked out without a branch, so
             // that the compiler can do many pixels at once.
             const auto white = alphaByte (std::min (v, 1.0f) * 0.11f), black = alphaByte (std::min (-v, 1.0f) * 0.32f);
