@@ -72,27 +72,25 @@ juce::RectangleList<int> Section::getOpaqueArea() const
 CachedLayer Section::makeLook (bool enabled)
 {
     const auto name = "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit");
-    if (backdrop == nullptr)
-        return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>)
-                            {
-                                // Never blitted where a display covers the section: not drawn there either.
-                                for (const auto& area : coveredArea)
-                                    g.excludeClipRegion (area);
-                                paintLook (g, enabled);
-                            },
-                            CachedLayer::Coverage::sparse, name);
+    // Over a backdrop, the parent's picture under the corners and the shadow comes with the look: it is
+    // copied whole, with no transparent parts to find and blend, and depends on where the section lies.
+    const auto overBackdrop = backdrop != nullptr;
 
-    // The parent's picture under the corners and the shadow comes with the look: it is copied whole, with
-    // no transparent parts to find and blend.
     return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>)
                         {
+                            // Never blitted where a display covers the section: not drawn there either.
                             for (const auto& area : coveredArea)
                                 g.excludeClipRegion (area);
-                            const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-                            paintBackdrop (g, backdrop (scale), getBounds(), scale);
+
+                            if (backdrop != nullptr)
+                            {
+                                const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+                                paintBackdrop (g, backdrop (scale), getBounds(), scale);
+                            }
                             paintLook (g, enabled);
                         },
-                        CachedLayer::Coverage::opaque, name + " over the backdrop at " + getPosition().toString());
+                        overBackdrop ? CachedLayer::Coverage::opaque : CachedLayer::Coverage::sparse,
+                        overBackdrop ? name + " over the backdrop at " + getPosition().toString() : name);
 }
 
 void Section::setBackdrop (Backdrop backdropOfParent)
@@ -104,7 +102,6 @@ void Section::setBackdrop (Backdrop backdropOfParent)
 
 void Section::moved()
 {
-    // Over a backdrop the look depends on where the section lies.
     if (backdrop != nullptr)
     {
         lit = makeLook (true);
