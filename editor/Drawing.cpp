@@ -1,11 +1,12 @@
 #include "Drawing.h"
 
 #include "CachedLayer.h"
+#include "Grain.h"
 #include "PanelMetal.h"
 
 #include <algorithm>
 #include <cmath>
-#include <map>
+#include <optional>
 
 namespace tamberlo
 {
@@ -44,49 +45,6 @@ namespace
                                edge.x + across.x * reach - direction.x * reach, edge.y + across.y * reach - direction.y * reach);
         g.reduceClipRegion (side);
     }
-
-    juce::uint8 alphaByte (float fraction)
-    {
-        return (juce::uint8) juce::jlimit (0, 255, juce::roundToInt (fraction * 255.0f));
-    }
-
-    juce::Image makeNoiseTexture()
-    {
-        constexpr int width = 512, height = 256;
-        juce::Image image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
-        juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
-
-        // The draw order from the generator is part of the look: changing it changes every panel.
-        juce::Random random (1728237);
-        const auto twoPi = juce::MathConstants<float>::twoPi;
-        float previousRowBase = 0.0f;
-
-        for (int y = 0; y < height; ++y)
-        {
-            const float rowBase = (random.nextFloat() - 0.5f) * 0.8f + previousRowBase * 0.3f;
-            const float scratch = random.nextFloat() < 0.03f ? 0.45f : 0.0f;
-            const float phase1 = random.nextFloat() * twoPi;
-            const float phase2 = random.nextFloat() * twoPi;
-            const float freq1 = (float) (random.nextInt (3) + 1);
-            const float freq2 = (float) (random.nextInt (7) + 5);
-            previousRowBase = rowBase;
-
-            for (int x = 0; x < width; ++x)
-            {
-                const float u = (float) x / (float) width * twoPi;
-                const float v = rowBase + scratch
-                              + 0.12f * std::sin (u * freq1 + phase1)
-                              + 0.08f * std::sin (u * freq2 + phase2)
-                              + (random.nextFloat() - 0.5f) * 0.12f;
-
-                const auto pixel = v >= 0.0f ? white.withAlpha (alphaByte (std::min (v, 1.0f) * 0.11f))
-                                             : black.withAlpha (alphaByte (std::min (-v, 1.0f) * 0.32f));
-                pixels.setPixelColour (x, y, pixel);
-            }
-        }
-
-        return image;
-    }
 } // namespace
 
 juce::Font boldFont (float height, float kerning)
@@ -96,32 +54,17 @@ juce::Font boldFont (float height, float kerning)
 
 const juce::Image& noiseTexture()
 {
-    static const juce::Image texture = makeNoiseTexture();
+    static const juce::Image texture = makeGrain (1.0f);
     return texture;
 }
 
 namespace
 {
-    /** The grain resampled once for a device pixel scale. Tiled through a scaled context, the grain is
-        resampled for every pixel of every paint: most of a HiDPI window's first paint. */
-    const juce::Image& noiseTextureAtScale (float scale)
+    /** The grain made at a device pixel scale, kept with the shared images: tiled through a scaled context,
+        the grain would be resampled for every pixel of every paint. */
+    juce::Image grainAtScale (float scale)
     {
-        static std::map<float, juce::Image> textures; // message thread only; one per scale a window used
-        auto& texture = textures[scale];
-
-        if (! texture.isValid())
-        {
-            const auto& grain = noiseTexture();
-            texture = juce::Image (juce::Image::ARGB, std::max (1, juce::roundToInt ((float) grain.getWidth() * scale)),
-                                   std::max (1, juce::roundToInt ((float) grain.getHeight() * scale)), true,
-                                   juce::SoftwareImageType());
-            juce::Graphics g (texture);
-            g.addTransform (juce::AffineTransform::scale (scale));
-            g.setTiledImageFill (grain, 0, 0, 1.0f); // tiled, so the edges wrap as they do on screen
-            g.fillRect (grain.getBounds());
-        }
-
-        return texture;
+        return CachedLayer::getSharedImage ("Grain", scale, [scale] { return makeGrain (scale); });
     }
 
     bool isWhole (float value) { return juce::exactlyEqual (value, std::round (value)); }
@@ -134,36 +77,58 @@ namespace
             && isWhole (device.getRight()) && isWhole (device.getBottom());
     }
 
-    /** Fills area with the grain tiled from an anchor, as setTiledImageFill would, at the device resolution. */
-    void fillWithGrain (juce::Graphics& g, juce::Rectangle<float> area, juce::Point<int> anchor, float opacity)
+    /** Full-width lines 1 px high every 3 px from firstY, of a translucent colour, over a gradient. */
+    struct ScanLines
     {
-        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-        const auto& texture = noiseTextureAtScale (scale);
-        const auto& grain = noiseTexture();
+        float firstY;
+        juce::Colour colour;
 
-        g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grain.getWidth() / (float) texture.getWidth(),
-                                                                             (float) grain.getHeight() / (float) texture.getHeight())
-                                                    .translated (anchor.toFloat())));
-        g.setOpacity (opacity);
-        g.fillRect (area);
-    }
+        static constexpr float spacing = 3.0f;
+
+        bool coversRow (float y) const { return std::fmod (y - firstY, spacing) < 1.0f && y >= firstY; }
+
+        /** Blends the lines over area, clipped to its rounded corners. */
+        void draw (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius) const
+        {
+            juce::Graphics::ScopedSaveState state (g);
+            clipToRoundedRectangle (g, area, cornerRadius);
+            g.setColour (colour);
+            for (float y = firstY; y < area.getBottom(); y += spacing)
+                g.fillRect (area.getX(), y, area.getWidth(), 1.0f);
+        }
+
+        /** The colour over an opaque colour, as JUCE blends a solid fill over a pixel without alpha. */
+        juce::Colour over (juce::Colour under) const
+        {
+            const auto source = colour.getPixelARGB(); // premultiplied
+            const auto kept = 256 - (int) source.getAlpha();
+            const auto channel = [kept] (juce::uint8 s, juce::uint8 u) { return (juce::uint8) std::min (255, s + ((u * kept) >> 8)); };
+            return juce::Colour (channel (source.getRed(), under.getRed()), channel (source.getGreen(), under.getGreen()),
+                                 channel (source.getBlue(), under.getBlue()));
+        }
+    };
 
     /** Fills area with an opaque vertical gradient. On whole device pixels, each device row is one colour:
         the rows are filled as solid colours, copied rather than blended pixel by pixel, with the colours of
         a one pixel wide column that JUCE filled with the same gradient (so the same pixels, on any whole
-        device offset). With a corner radius, the area's corners are rounded. */
+        device offset). With a corner radius, the area's corners are rounded. Scan lines, if given, are
+        blended over the gradient; on whole device pixels, into the rows' colours, so that no row is filled
+        twice (only the rounded corners' edge pixels may differ from two fills, by their antialiasing). */
     void fillWithVerticalGradient (juce::Graphics& g, juce::Rectangle<float> area, const juce::ColourGradient& gradient,
-                                   float cornerRadius = 0.0f)
+                                   float cornerRadius = 0.0f, std::optional<ScanLines> scanLines = {})
     {
         const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-        if (! coversWholeDevicePixels (area, scale) || area.isEmpty())
+        if (! coversWholeDevicePixels (area, scale) || ! isWhole (scanLines ? scanLines->firstY * scale : 0.0f) || area.isEmpty())
         {
             g.setGradientFill (gradient);
             if (cornerRadius > 0.0f)
                 g.fillPath (roundedRectangle (area, cornerRadius));
             else
                 g.fillRect (area);
+
+            if (scanLines)
+                scanLines->draw (g, area, cornerRadius);
             return;
         }
 
@@ -187,11 +152,21 @@ namespace
         const juce::Image::BitmapData colours (column, juce::Image::BitmapData::readOnly);
         for (int y = top; y < bottom; ++y)
         {
-            g.setColour (colours.getPixelColour (0, y));
+            const auto colour = colours.getPixelColour (0, y);
+            g.setColour (scanLines && scanLines->coversRow ((float) y / scale) ? scanLines->over (colour) : colour);
             g.fillRect (juce::Rectangle<float> (area.getX(), (float) y / scale, area.getWidth(), 1.0f / scale));
         }
     }
 } // namespace
+
+void setGrainFill (juce::Graphics& g, juce::Point<int> anchor, float opacity)
+{
+    const auto texture = grainAtScale (g.getInternalContext().getPhysicalPixelScaleFactor());
+    g.setFillType (juce::FillType (texture, juce::AffineTransform::scale ((float) grainWidth / (float) texture.getWidth(),
+                                                                         (float) grainHeight / (float) texture.getHeight())
+                                                .translated (anchor.toFloat())));
+    g.setOpacity (opacity);
+}
 
 void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base, float r, const juce::RectangleList<int>& hidden)
 {
@@ -224,7 +199,7 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
         const auto grainAlpha = juce::Colours::black.withAlpha (grainOpacity).getAlpha(); // as a fill's opacity
         const auto grain = CachedLayer::getSharedImage ("Panel grain " + juce::String (grainAlpha), scale, [&]
         {
-            return PanelMetal::prepareGrain (noiseTextureAtScale (scale), grainAlpha);
+            return PanelMetal::prepareGrain (grainAtScale (scale), grainAlpha);
         });
         const PanelMetal metal { inDevice (gradient), inDevice (sheen), grain, (grainAnchor.toFloat() * scale).roundToInt() };
 
@@ -241,7 +216,8 @@ void drawPanel (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour bas
 
     g.setGradientFill (gradient);
     g.fillRect (area);
-    fillWithGrain (g, area, grainAnchor, grainOpacity);
+    setGrainFill (g, grainAnchor, grainOpacity);
+    g.fillRect (area);
     g.setGradientFill (sheen);
     g.fillRect (area);
 }
@@ -291,16 +267,19 @@ void drawScreen (juce::Graphics& g, juce::Rectangle<float> area, float r)
         return;
 
     const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
-    // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius.
-    fillWithVerticalGradient (g, inner, juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(),
-                                                                        tint, inner.getY() + 0.6f * inner.getHeight()),
-                              std::max (r - 2.0f, 1.0f));
+    const auto glass = juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(), tint, inner.getY() + 0.6f * inner.getHeight());
+    const ScanLines scanLines { inner.getY() + 1.0f, withAlphaByte (black, 0x2E) };
 
-    juce::Graphics::ScopedSaveState state (g);
-    clipToRoundedRectangle (g, inner, r - 2.0f);
-    g.setColour (withAlphaByte (black, 0x2E));
-    for (float y = inner.getY() + 1.0f; y < inner.getBottom(); y += 3.0f)
-        g.fillRect (inner.getX(), y, inner.getWidth(), 1.0f);
+    // Small screens keep a rounded inner glass rather than losing it to a zero or negative radius; their
+    // scan lines keep the corner they are given.
+    if (r - 2.0f >= 1.0f)
+    {
+        fillWithVerticalGradient (g, inner, glass, r - 2.0f, scanLines);
+        return;
+    }
+
+    fillWithVerticalGradient (g, inner, glass, 1.0f);
+    scanLines.draw (g, inner, r - 2.0f);
 }
 
 void drawGlassOverlay (juce::Graphics& g, juce::Rectangle<float> area, float r)

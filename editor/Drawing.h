@@ -20,8 +20,13 @@ inline juce::Rectangle<float> circleArea (juce::Point<float> centre, float radiu
 /** Bold default sans-serif at a pixel height, with a kerning factor. */
 juce::Font boldFont (float height, float kerning);
 
-/** The shared brushed-metal grain (512 x 256, built once per process); only ever tiled. */
+/** The brushed-metal grain at 1x (512 x 256, built once per process): makeGrain's tile at scale 1. The
+    editor paints with the tile made for its device pixel scale (see setGrainFill). */
 const juce::Image& noiseTexture();
+
+/** Makes the grain g's fill: the grain tiled from an anchor at an opacity, as setTiledImageFill would, from
+    a tile made at g's device pixel scale (kept with CachedLayer's shared images), so nothing is resampled. */
+void setGrainFill (juce::Graphics& g, juce::Point<int> anchor, float opacity);
 
 /** Brushed-metal panel: gradient, tiled grain and a faint diagonal sheen, clipped to rounded corners. The
     hidden rectangles are ones the caller keeps g off: the metal need not be worked out there. */

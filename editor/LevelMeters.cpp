@@ -137,7 +137,10 @@ void LevelMeters::paint (juce::Graphics& g)
     const auto columns = columnAreas();
 
     if (backdrop != nullptr)
-        paintBackdrop (g, g.getInternalContext().getPhysicalPixelScaleFactor());
+    {
+        const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+        paintBackdrop (g, backdrop (scale), getBounds(), scale);
+    }
 
     // The wells and unlit segments change only with the size: blitted where the clip shows them.
     look.paint (g, getLocalBounds());
@@ -153,34 +156,10 @@ void LevelMeters::paint (juce::Graphics& g)
     paintIfShown (2, grLevel, 0.0f, true);
 }
 
-void LevelMeters::setBackdrop (std::function<const juce::Image& (float)> backdropOfParent)
+void LevelMeters::setBackdrop (Backdrop backdropOfParent)
 {
     backdrop = std::move (backdropOfParent);
     setOpaque (backdrop != nullptr);
-}
-
-void LevelMeters::paintBackdrop (juce::Graphics& g, float scale) const
-{
-    const auto& image = backdrop (scale);
-    if (! image.isValid())
-        return;
-
-    // The parent's image lies on whole device pixels from its origin, and a blit of ours lands on the device
-    // pixel nearest to our position: copy from there, so the window shows the pixels the parent would.
-    // Only what the clip shows, as a cached layer blits.
-    const auto device = getBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale));
-    const juce::Point<int> source (juce::roundToInt (device.getX()), juce::roundToInt (device.getY()));
-    const auto shown = g.getClipBounds().toFloat().transformedBy (juce::AffineTransform::scale (scale))
-                           .getSmallestIntegerContainer().expanded (1) + source;
-    const auto visible = shown.getIntersection (image.getBounds());
-    if (visible.isEmpty())
-        return;
-
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (image.getClippedImage (visible),
-                            juce::AffineTransform::translation ((float) (visible.getX() - source.x), (float) (visible.getY() - source.y))
-                                .scaled (1.0f / scale));
 }
 
 void LevelMeters::paintLook (juce::Graphics& g) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backdrop.h"
 #include "CachedLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,7 +35,7 @@ public:
     /** What lies under the meters, for a parent that draws it into one image per pixel scale, aligned to
         its own origin: given, the meters copy their part of it and are opaque, so a repaint of theirs
         leaves the parent alone. Returns an invalid image when it has none. */
-    void setBackdrop (std::function<const juce::Image& (float scale)> backdropOfParent);
+    void setBackdrop (Backdrop backdropOfParent);
 
 private:
     /** A level bar that rises at once, falls by a fixed step per tick and holds its peak for a while. */
@@ -52,9 +53,8 @@ private:
     std::array<juce::Rectangle<float>, 3> columnAreas() const noexcept;
 
     void paintLook (juce::Graphics&) const;
-    void paintBackdrop (juce::Graphics&, float scale) const;
 
-    std::function<const juce::Image& (float)> backdrop;
+    Backdrop backdrop;
 
     Ballistics input, output;
     float grLevel = 0.0f;

@@ -62,15 +62,19 @@ MainPanel::MainPanel (TamberloProcessor& processorToUse)
     waveform.setTooltip ("Drag the orange threshold line to set the trigger threshold");
     addAndMakeVisible (waveform);
     addAndMakeVisible (meters);
-    meters.setBackdrop ([this] (float scale) -> const juce::Image&
+    const Backdrop backdrop = [this] (float scale) -> const juce::Image&
     {
         return background.getImage ({ 0, 0, canvasWidth, canvasHeight }, scale);
-    });
+    };
+    meters.setBackdrop (backdrop);
 
     for (Section* section : std::initializer_list<Section*> { &matchSection, &lastHitSection, &detectionSection,
                                                               &velocitySection, &midiSection, &gateSection,
                                                               &compSection, &outputSection })
+    {
+        section->setBackdrop (backdrop);
         addAndMakeVisible (section);
+    }
     matchSection.onResetHitCounters = [this] { lastHitSection.hitInfo.resetCounters(); };
 
     setSize (canvasWidth, canvasHeight);

@@ -142,11 +142,21 @@ juce::Image PanelMetal::prepareGrain (const juce::Image& texture, juce::uint8 op
     const auto extraAlpha = (juce::uint32) opacity + 1;
     const auto scaled = [extraAlpha] (juce::uint8 component) { return (juce::uint8) ((extraAlpha * component) >> 8); };
 
+    const auto rowBytes = (size_t) width * sizeof (juce::PixelRGB);
     for (int y = 0; y < height; ++y)
     {
         const auto* source = from.getLinePointer (y);
         auto* colour = to.getLinePointer (y);
         auto* alpha = to.getLinePointer (height + y);
+
+        // A grain made at a scale above 1 repeats each of its rows: those are copied.
+        if (y > 0 && std::memcmp (source, from.getLinePointer (y - 1), (size_t) width * sizeof (juce::PixelARGB)) == 0)
+        {
+            std::memcpy (colour, to.getLinePointer (y - 1), rowBytes);
+            std::memcpy (alpha, to.getLinePointer (height + y - 1), rowBytes);
+            continue;
+        }
+
         for (int x = 0; x < width; ++x, source += sizeof (juce::PixelARGB), colour += sizeof (juce::PixelRGB), alpha += sizeof (juce::PixelRGB))
         {
             colour[juce::PixelRGB::indexR] = scaled (source[juce::PixelARGB::indexR]);

@@ -71,15 +71,42 @@ juce::RectangleList<int> Section::getOpaqueArea() const
 
 CachedLayer Section::makeLook (bool enabled)
 {
+    const auto name = "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit");
+    // Over a backdrop, the parent's picture under the corners and the shadow comes with the look: it is
+    // copied whole, with no transparent parts to find and blend, and depends on where the section lies.
+    const auto overBackdrop = backdrop != nullptr;
+
     return CachedLayer ([this, enabled] (juce::Graphics& g, juce::Rectangle<float>)
                         {
                             // Never blitted where a display covers the section: not drawn there either.
                             for (const auto& area : coveredArea)
                                 g.excludeClipRegion (area);
+
+                            if (backdrop != nullptr)
+                            {
+                                const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+                                paintBackdrop (g, backdrop (scale), getBounds(), scale);
+                            }
                             paintLook (g, enabled);
                         },
-                        CachedLayer::Coverage::sparse,
-                        "Section " + title + " " + accent.toDisplayString (true) + (enabled ? " lit" : " unlit"));
+                        overBackdrop ? CachedLayer::Coverage::opaque : CachedLayer::Coverage::sparse,
+                        overBackdrop ? name + " over the backdrop at " + getPosition().toString() : name);
+}
+
+void Section::setBackdrop (Backdrop backdropOfParent)
+{
+    backdrop = std::move (backdropOfParent);
+    lit = makeLook (true);
+    unlit = makeLook (false);
+}
+
+void Section::moved()
+{
+    if (backdrop != nullptr)
+    {
+        lit = makeLook (true);
+        unlit = makeLook (false);
+    }
 }
 
 void Section::paint (juce::Graphics& g)

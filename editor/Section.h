@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Backdrop.h"
 #include "CachedLayer.h"
 #include "PowerButton.h"
 
@@ -38,6 +39,10 @@ public:
         blitted there when the display repaints. */
     juce::RectangleList<int> coveredArea;
 
+    /** What the parent paints under the section: given, the section's look is drawn over its part of it,
+        an opaque picture copied whole rather than blended piece by piece over the window. */
+    void setBackdrop (Backdrop backdropOfParent);
+
     std::unique_ptr<PowerButton> powerButton;
 
     /** Called when the switch flips, from a click or from the parameter changing elsewhere. */
@@ -51,14 +56,18 @@ private:
 
     std::vector<juce::Component*> dimmedWhenOff;
 
+    void moved() override;
+
     void paintLook (juce::Graphics&, bool enabled) const;
     CachedLayer makeLook (bool enabled);
+
+    Backdrop backdrop;
 
     juce::String title;
     juce::Colour accent;
 
     // Gradients and grain over the whole section, repainted whenever a display inside repaints: drawn
-    // once per size, scale and switch state in the process, then blitted.
+    // once per size, scale and switch state in the process (and place, over a backdrop), then blitted.
     CachedLayer lit = makeLook (true), unlit = makeLook (false);
     // Declared after the button it binds, so it detaches first.
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;

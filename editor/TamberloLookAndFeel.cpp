@@ -224,7 +224,7 @@ void TamberloLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button&
         g.setGradientFill (juce::ColourGradient::vertical (base.brighter (0.25f), body.getY(),
                                                            base.darker (0.45f), body.getBottom()));
         g.fillRoundedRectangle (body, radius);
-        g.setTiledImageFill (noiseTexture(), 0, 0, 0.5f);
+        setGrainFill (g, {}, 0.5f);
         g.fillRoundedRectangle (body, radius);
     }
 

@@ -392,7 +392,8 @@ void WaveformDisplay::drawWholePicture (const TimeAxis& axis, const PictureKey& 
     if (key.width != picture.key.width || key.height != picture.key.height || ! juce::exactlyEqual (key.scale, picture.key.scale)
         || ! picture.image.isValid())
     {
-        picture.image = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
+        // Not cleared: drawing all its columns below copies the background over every pixel first.
+        picture.image = juce::Image (juce::Image::RGB, key.width, key.height, false, juce::SoftwareImageType());
         picture.background = juce::Image (juce::Image::RGB, key.width, key.height, true, juce::SoftwareImageType());
         sprites.clear(); // drawn for the plot and the scale
 

@@ -216,7 +216,9 @@ BENCHMARK (refreshTickWithBusyQueues)->Arg (1)->Arg (2)->Unit (benchmark::kMilli
 
 /** The first paint of a newly opened editor, the whole window at a scale (argument: 1 or 2); building it is
     not timed. A new window blits the panels' metal that an earlier window of the process drew; with
-    coldCaches, every iteration paints as the first window of the process does. */
+    coldCaches, every iteration paints as the first window of the process does: the editor's shared
+    pictures (grain included) are released, and so are JUCE's typefaces and glyph outlines. Only JUCE's
+    one scan of the system's font files stays done, as it cannot be undone. */
 void paintNewEditors (benchmark::State& state, bool coldCaches)
 {
     const auto scale = (float) state.range (0);
@@ -228,7 +230,11 @@ void paintNewEditors (benchmark::State& state, bool coldCaches)
     {
         state.PauseTiming();
         if (coldCaches)
+        {
             CachedLayer::releaseSharedImages();
+            juce::Typeface::clearTypefaceCache();
+            juce::RenderingHelpers::GlyphCache::getInstance().reset();
+        }
         auto editor = std::make_unique<TamberloEditor> (processor);
         editor->setSize (window.getWidth(), window.getHeight());
         state.ResumeTiming();

@@ -113,6 +113,51 @@ TEST (Drawing, aScreenWithASmallCornerRadiusStillFillsItsInnerGlass)
     }
 }
 
+TEST (Drawing, aScreensScanLinesLookAsAFillOverItsGlassWould)
+{
+    // The glass and its scan lines as separate JUCE fills, at the screen's pixel scale.
+    const auto fillsOf = [] (juce::Rectangle<float> area, float scale)
+    {
+        juce::Image image (juce::Image::RGB, (int) (80 * scale), (int) (60 * scale), true, juce::SoftwareImageType());
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        const auto inner = area.reduced (2.0f);
+        const auto tint = Palette::well.interpolatedWith (Palette::accent, 0.025f);
+        g.setGradientFill (juce::ColourGradient::vertical (tint.brighter (0.25f), inner.getY(), tint, inner.getY() + 0.6f * inner.getHeight()));
+        g.fillRect (inner);
+        g.setColour (juce::Colours::black.withAlpha ((juce::uint8) 0x2E));
+        for (float y = inner.getY() + 1.0f; y < inner.getBottom(); y += 3.0f)
+            g.fillRect (inner.getX(), y, inner.getWidth(), 1.0f);
+        return image;
+    };
+
+    for (const float scale : { 1.0f, 2.0f, 3.0f })
+        for (const float radius : { 4.0f, 6.0f })
+        {
+            SCOPED_TRACE (juce::String (scale) + " x, radius " + juce::String (radius));
+            const juce::Rectangle<float> area { 5.0f, 4.0f, 63.0f, 47.0f };
+            juce::Image screen (juce::Image::RGB, (int) (80 * scale), (int) (60 * scale), true, juce::SoftwareImageType());
+            {
+                juce::Graphics g (screen);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                drawScreen (g, area, radius);
+            }
+            const auto fills = fillsOf (area, scale);
+
+            // Away from the rounded corners, where only the edge pixels' antialiasing may differ.
+            const auto glass = (area.reduced (2.0f + radius, 2.0f) * scale).toNearestInt();
+            int largest = 0;
+            for (int y = glass.getY(); y < glass.getBottom(); ++y)
+                for (int x = glass.getX(); x < glass.getRight(); ++x)
+                {
+                    const auto p = screen.getPixelAt (x, y), q = fills.getPixelAt (x, y);
+                    largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                          std::abs (p.getBlue() - q.getBlue()) });
+                }
+            EXPECT_EQ (largest, 0);
+        }
+}
+
 TEST (Drawing, recipesRestoreTheGraphicsStateTheyClip)
 {
     // After each recipe a fill of the whole image must reach the corners: no clip is left behind.

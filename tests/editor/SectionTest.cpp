@@ -1,5 +1,6 @@
 #include "RenderHarness.h"
 
+#include "editor/Drawing.h"
 #include "editor/Palette.h"
 #include "editor/Section.h"
 #include "processor/TamberloProcessor.h"
@@ -89,6 +90,58 @@ TEST (Section, titleLedAndTitleDimWhenSwitchedOff)
     EXPECT_LT (ledOff.getBrightness(), 0.6f * ledOn.getBrightness());
     EXPECT_GT (titleOn, 230);
     EXPECT_LT (titleOff, 170);
+}
+
+bool isWhole (float scale) { return juce::exactlyEqual (scale, std::round (scale)); }
+
+TEST (Section, overABackdropLooksAsItsLookBlendedOverThatBackdrop)
+{
+    // A section placed in a parent whose background is metal and a bright stripe, so a copy from the wrong
+    // place or a transparent part left unblended shows.
+    for (const float scale : { 1.0f, 2.0f, 0.78125f })
+    {
+        SCOPED_TRACE (scale);
+        juce::Image backdrop (juce::Image::RGB, (int) std::ceil (400 * scale), (int) std::ceil (300 * scale), true,
+                              juce::SoftwareImageType());
+        {
+            juce::Graphics g (backdrop);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            drawHeaderBackground (g, { 0, 0, 400, 300 });
+            g.setColour (Palette::accent);
+            g.fillRect (0.0f, 95.0f, 400.0f, 12.0f);
+        }
+
+        juce::Component parent;
+        parent.setSize (400, 300);
+        const auto paintSection = [&] (bool overBackdrop)
+        {
+            Section section ("Gate", nullptr, std::nullopt, Palette::teal);
+            parent.addChildComponent (section);
+            section.setBounds (40, 100, 200, 160);
+            if (overBackdrop)
+                section.setBackdrop ([&backdrop] (float) -> const juce::Image& { return backdrop; });
+
+            // The window under the section: the backdrop, or a colour the section must cover.
+            auto window = overBackdrop ? juce::Image (juce::Image::RGB, backdrop.getWidth(), backdrop.getHeight(), true,
+                                                      juce::SoftwareImageType())
+                                       : backdrop.createCopy();
+            {
+                juce::Graphics g (window);
+                if (overBackdrop)
+                    g.fillAll (juce::Colours::magenta);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (section.getBounds());
+                g.setOrigin (section.getPosition());
+                section.paint (g);
+            }
+            parent.removeChildComponent (&section);
+            // At a fractional scale the section's edge pixels are partly the parent's: they are left out.
+            const auto device = section.getBounds().toFloat() * scale;
+            return window.getClippedImage (device.getSmallestIntegerContainer().reduced (isWhole (scale) ? 0 : 1));
+        };
+
+        EXPECT_LE (test::maxChannelDifference (paintSection (true), paintSection (false)), 3);
+    }
 }
 
 } // namespace
