@@ -46,9 +46,8 @@ void HitDetector::reset() noexcept
     lastDetectTime = lastTriggerTime = longAgo;
     dynamicStartDb = -200.0f;
     dynamicStartTime = 0;
-    heldLevel = recentLevel = 0.0f;
-    holdUntil = never;
-    previousHeld = strokePeak = settledPeak = valley = fallingLevel = flamFloor = 0.0f;
+    heldLevels = {};
+    strokePeak = settledPeak = valley = fallingLevel = flamFloor = 0.0f;
     peakTime = -1;  // the first sample after a reset counts as one since the (empty) peak
     strokeDecaying = false;
     for (auto& hit : pending)

@@ -45,6 +45,7 @@ class HitDetector
 public:
     static constexpr int numSlots = 16;
     static constexpr int64_t longAgo = -1000000000;
+    static constexpr int64_t never = std::numeric_limits<int64_t>::min() / 2;
 
     /** Per-block values derived from the settings. */
     struct Timing
@@ -75,6 +76,16 @@ public:
 
     static Timing timingFor (const EngineSettings& settings, double sampleRate, int64_t analysisWait) noexcept;
 
+    /** Precise: the levels that move on every sample. The caller keeps them in a local over a block, where
+        they stay in registers; as members they would go through memory on every sample, since a store to
+        an output buffer might alias them. */
+    struct HeldLevels
+    {
+        float held = 0.0f, recent = 0.0f;
+        float previous = 0.0f;                                 // the held level after the previous sample
+        int64_t holdUntil = never;                             // it holds its peak up to here
+    };
+
     void reset() noexcept;
 
     /** Fast envelope: instant attack, 10 ms release; slow envelope: 5 ms attack, 50 ms release. */
@@ -86,26 +97,26 @@ public:
     }
 
     /** Precise, after followLevel(): the held and the recent level. */
-    void followHeld (float magnitude, int64_t t, const Timing& timing) noexcept
+    void followHeld (HeldLevels& levels, float magnitude, int64_t t, const Timing& timing) noexcept
     {
         // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
         // level does not dip between its cycles and then seem to rise again. Between its rises the
         // held level never grows, so a falling stroke's lowest level is where the held level stood
         // just before it rose again, or where it stands now.
-        previousHeld = heldLevel;
-        if (magnitude >= heldLevel)
+        levels.previous = levels.held;
+        if (magnitude >= levels.held)
         {
             if (strokeDecaying)
-                valley = std::min (valley, heldLevel);
-            heldLevel = magnitude;
-            holdUntil = t + timing.holdSamples;
+                valley = std::min (valley, levels.held);
+            levels.held = magnitude;
+            levels.holdUntil = t + timing.holdSamples;
         }
-        else if (t > holdUntil)
-            heldLevel += (magnitude - heldLevel) * timing.fastReleaseCoefficient;
+        else if (t > levels.holdUntil)
+            levels.held += (magnitude - levels.held) * timing.fastReleaseCoefficient;
 
         // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
         // a slow swell (two modes of a drum beating) does not.
-        recentLevel += (heldLevel - recentLevel) * timing.slowAttackCoefficient;
+        levels.recent += (levels.held - levels.recent) * timing.slowAttackCoefficient;
     }
 
     void followSidechain (float magnitude, const Timing& timing) noexcept
@@ -157,12 +168,14 @@ public:
         its own stroke. Half the onset suffices because a repeat must also bring what the ringing did not
         foretell when it is decided; a kick's second stroke under the first one's boom often rises in two
         steps, neither of them a whole onset. */
-    bool detectPrecise (int64_t t, float thresholdDb, const Timing& timing) noexcept
+    bool detectPrecise (const HeldLevels& levels, int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
+        if (risen)
+            startStroke (t, levels.held);
         // The stroke as it stood after the previous sample; most samples are below both of its tests'
         // levels, and only the rest look at the timing.
-        const float lowest = std::min (valley, previousHeld);
+        const float lowest = std::min (valley, levels.previous);
         if (! risen && (fastEnvelope >= flamFloor || (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio)))
         {
             const float settled = settledPeakBefore (t, timing);
@@ -173,25 +186,28 @@ public:
                 if (t - lastTriggerTime >= timing.retriggerSamples)
                 {
                     if (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio
-                        && fastEnvelope >= recentLevel * timing.halfOnsetRatio)
+                        && fastEnvelope >= levels.recent * timing.halfOnsetRatio)
                         onset = Onset::repeat;
                 }
                 else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settled * flamRatio)
                     onset = Onset::flam;
 
                 if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset, lowest))
+                {
+                    startStroke (t, levels.held);
                     return true;
+                }
             }
         }
         if (! risen) // a detection has already restarted the stroke
-            trackStroke (t, timing);
+            trackStroke (t, levels.held, timing);
         return risen;
     }
 
     /** A block run in Classic: the Precise levels and stroke stand still, as if the block had not been. */
     void skipPrecise (int64_t numSamples) noexcept
     {
-        holdUntil += numSamples;
+        heldLevels.holdUntil += numSamples;
         peakTime += numSamples;
     }
 
@@ -246,7 +262,7 @@ public:
     }
 
     float fastEnvelope = 0.0f, slowEnvelope = 0.0f, sidechainEnvelope = 0.0f;
-    float heldLevel = 0.0f, recentLevel = 0.0f;  // Precise only
+    HeldLevels heldLevels;  // Precise only; see HeldLevels
     bool armed = true;
     int64_t lastDetectTime = longAgo, lastTriggerTime = longAgo;
     float dynamicStartDb = -200.0f;  // below -150: no dynamic threshold yet
@@ -275,15 +291,13 @@ private:
 
         lastDetectTime = t;
         armed = false;
-        if (timing.precise)
-            startStroke (t);
         return true;
     }
 
     /** The peak of the stroke since the last detection, that peak once it has held for a while (what a
         flam's main stroke must beat), and once the stroke falls back, the lowest level since. Only what
         changes with a new peak is kept; the rest follows from the held level (see followHeld()). */
-    void startStroke (int64_t t) noexcept
+    void startStroke (int64_t t, float heldLevel) noexcept
     {
         strokePeak = valley = heldLevel;
         settledPeak = 0.0f;
@@ -291,7 +305,7 @@ private:
         newPeak (t);
     }
 
-    void trackStroke (int64_t t, const Timing& timing) noexcept
+    void trackStroke (int64_t t, float heldLevel, const Timing& timing) noexcept
     {
         if (heldLevel > strokePeak)  // only ever just after the held level rose
         {
@@ -359,9 +373,6 @@ private:
     int numActive = 0;
 
     // Precise only. The times count Precise samples: skipPrecise() moves them past Classic blocks.
-    static constexpr int64_t never = std::numeric_limits<int64_t>::min() / 2;
-    int64_t holdUntil = never;        // the held level holds its peak up to here
-    float previousHeld = 0.0f;        // the held level after the previous sample
     float strokePeak = 0.0f;
     float settledPeak = 0.0f;         // the last peak that had settled before the current one was reached
     float valley = 0.0f;              // with the held level, the lowest level since the stroke began to fall

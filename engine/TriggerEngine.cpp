@@ -209,6 +209,7 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
     const bool gateOn = settings.gateEnable;
     const auto D = (int64_t) delaySamples;
     const float channelDivisor = (float) std::max (nCh, 1);
+    auto heldLevels = detector.heldLevels;
 
     for (int i = 0; i < n; ++i)
     {
@@ -235,14 +236,14 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
         const float magnitude = std::abs (y);
         detector.followLevel (magnitude, block.detection);
         if constexpr (precise)
-            detector.followHeld (magnitude, t, block.detection);
+            detector.followHeld (heldLevels, magnitude, t, block.detection);
         if (sidechain != nullptr)
             detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
                                       block.detection);
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
         if constexpr (precise)
-            detector.detectPrecise (t, thresholdDb, block.detection);
+            detector.detectPrecise (heldLevels, t, thresholdDb, block.detection);
         else
             detector.detect (t, thresholdDb, block.detection);
         detector.trackPeaks (magnitude);
@@ -301,6 +302,8 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
 
         ++sampleCounter;
     }
+    if constexpr (precise)
+        detector.heldLevels = heldLevels;
 }
 
 Fingerprint TriggerEngine::computeFeatures (int64_t detectTime) noexcept
