@@ -82,7 +82,6 @@ public:
     struct HeldLevels
     {
         float held = 0.0f, recent = 0.0f;
-        float previous = 0.0f;                                 // the held level after the previous sample
         int64_t holdUntil = never;                             // it holds its peak up to here
     };
 
@@ -96,18 +95,20 @@ public:
                         * (magnitude > slowEnvelope ? timing.slowAttackCoefficient : timing.slowReleaseCoefficient);
     }
 
-    /** Precise, after followLevel(): the held and the recent level. */
+    /** Precise, after followLevel() (detectPrecise() calls it): the held and the recent level. */
     void followHeld (HeldLevels& levels, float magnitude, int64_t t, const Timing& timing) noexcept
     {
         // The fast level with each peak held over a low drum's half cycle, so that a ringing drum's
         // level does not dip between its cycles and then seem to rise again. Between its rises the
         // held level never grows, so a falling stroke's lowest level is where the held level stood
         // just before it rose again, or where it stands now.
-        levels.previous = levels.held;
         if (magnitude >= levels.held)
         {
             if (strokeDecaying)
+            {
                 valley = std::min (valley, levels.held);
+                updateBounds (timing);
+            }
             levels.held = magnitude;
             levels.holdUntil = t + timing.holdSamples;
         }
@@ -168,15 +169,27 @@ public:
         its own stroke. Half the onset suffices because a repeat must also bring what the ringing did not
         foretell when it is decided; a kick's second stroke under the first one's boom often rises in two
         steps, neither of them a whole onset. */
-    bool detectPrecise (const HeldLevels& levels, int64_t t, float thresholdDb, const Timing& timing) noexcept
+    bool detectPrecise (HeldLevels& levels, float magnitude, int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
         const bool risen = detect (t, thresholdDb, timing);
+        const float previousHeld = levels.held;
+        followHeld (levels, magnitude, t, timing);
         if (risen)
-            startStroke (t, levels.held);
+        {
+            startStroke (t, levels.held, timing);
+            return true;
+        }
+        // Most samples leave the stroke as it is and pass neither test below: the fast level is under
+        // both tests' bounds (see updateBounds()) and under the held level before this sample, which
+        // it must beat for a repeat measured from there (halfOnsetRatio exceeds 1) and for a new peak
+        // (the held level never ends a sample above the peak), and the stroke is not starting to fall.
+        if (fastEnvelope < alertLevel && fastEnvelope < previousHeld && ! (levels.held < fallingBound))
+            return false;
+
         // The stroke as it stood after the previous sample; most samples are below both of its tests'
         // levels, and only the rest look at the timing.
-        const float lowest = std::min (valley, levels.previous);
-        if (! risen && (fastEnvelope >= flamFloor || (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio)))
+        const float lowest = std::min (valley, previousHeld);
+        if (fastEnvelope >= flamFloor || (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio))
         {
             const float settled = settledPeakBefore (t, timing);
             if (settled > 0.0f && t - lastDetectTime >= timing.minimumSpacing)
@@ -194,14 +207,19 @@ public:
 
                 if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset, lowest))
                 {
-                    startStroke (t, levels.held);
+                    startStroke (t, levels.held, timing);
                     return true;
                 }
             }
         }
-        if (! risen) // a detection has already restarted the stroke
-            trackStroke (t, levels.held, timing);
-        return risen;
+        trackStroke (t, levels.held, timing);
+        return false;
+    }
+
+    /** Precise, before a block: the bounds follow the block's sensitivity. */
+    void beginPreciseBlock (const Timing& timing) noexcept
+    {
+        updateBounds (timing);
     }
 
     /** A block run in Classic: the Precise levels and stroke stand still, as if the block had not been. */
@@ -297,12 +315,13 @@ private:
     /** The peak of the stroke since the last detection, that peak once it has held for a while (what a
         flam's main stroke must beat), and once the stroke falls back, the lowest level since. Only what
         changes with a new peak is kept; the rest follows from the held level (see followHeld()). */
-    void startStroke (int64_t t, float heldLevel) noexcept
+    void startStroke (int64_t t, float heldLevel, const Timing& timing) noexcept
     {
         strokePeak = valley = heldLevel;
         settledPeak = 0.0f;
         strokeDecaying = false;
         newPeak (t);
+        updateBounds (timing);
     }
 
     void trackStroke (int64_t t, float heldLevel, const Timing& timing) noexcept
@@ -312,13 +331,24 @@ private:
             settledPeak = settledPeakBefore (t, timing);
             strokePeak = heldLevel;
             newPeak (t);
+            updateBounds (timing);
         }
 
         if (! strokeDecaying && heldLevel < fallingLevel)
         {
             strokeDecaying = true;
             valley = heldLevel;
+            updateBounds (timing);
         }
+    }
+
+    /** The bounds of detectPrecise()'s quick test. Under alertLevel the fast level passes neither the flam
+        test nor, measured from the valley, the repeat test (a factor commutes with min); the stroke starts
+        falling back once the held level is under fallingBound, and never again while it falls. */
+    void updateBounds (const Timing& timing) noexcept
+    {
+        alertLevel = strokeDecaying ? std::min (flamFloor, valley * timing.halfOnsetRatio) : flamFloor;
+        fallingBound = strokeDecaying ? -std::numeric_limits<float>::infinity() : fallingLevel;
     }
 
     void newPeak (int64_t t) noexcept
@@ -380,6 +410,7 @@ private:
     bool strokeDecaying = false;
     float fallingLevel = 0.0f;        // the held level under which the stroke is falling back
     float flamFloor = 0.0f;           // a flam's main stroke must reach at least this
+    float alertLevel = 0.0f, fallingBound = 0.0f;  // see updateBounds()
 };
 
 } // namespace tamberlo

@@ -210,6 +210,8 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
     const auto D = (int64_t) delaySamples;
     const float channelDivisor = (float) std::max (nCh, 1);
     auto heldLevels = detector.heldLevels;
+    if constexpr (precise)
+        detector.beginPreciseBlock (block.detection);
 
     for (int i = 0; i < n; ++i)
     {
@@ -235,15 +237,13 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
         const float y = detectionFilter.process (mono);
         const float magnitude = std::abs (y);
         detector.followLevel (magnitude, block.detection);
-        if constexpr (precise)
-            detector.followHeld (heldLevels, magnitude, t, block.detection);
         if (sidechain != nullptr)
             detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
                                       block.detection);
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
         if constexpr (precise)
-            detector.detectPrecise (heldLevels, t, thresholdDb, block.detection);
+            detector.detectPrecise (heldLevels, magnitude, t, thresholdDb, block.detection);
         else
             detector.detect (t, thresholdDb, block.detection);
         detector.trackPeaks (magnitude);
