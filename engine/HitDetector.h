@@ -171,14 +171,14 @@ public:
         steps, neither of them a whole onset. */
     bool detectPrecise (HeldLevels& levels, float magnitude, int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
-        const bool risen = detect (t, thresholdDb, timing);
-        const float previousHeld = levels.held;
-        followHeld (levels, magnitude, t, timing);
-        if (risen)
+        if (detect (t, thresholdDb, timing))
         {
+            followHeld (levels, magnitude, t, timing);
             startStroke (t, levels.held, timing);
             return true;
         }
+        const float previousHeld = levels.held;
+        followHeld (levels, magnitude, t, timing);
         // Most samples leave the stroke as it is and pass neither test below: the fast level is under
         // both tests' bounds (see updateBounds()) and under the held level before this sample, which
         // it must beat for a repeat measured from there (halfOnsetRatio exceeds 1) and for a new peak
