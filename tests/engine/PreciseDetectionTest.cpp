@@ -71,6 +71,42 @@ TEST (PreciseDetection, aDoubleKickInSixteenthsAt170BpmGivesTwoNotes)
     EXPECT_LT (notes.classic, 2u) << "the fixture must hide the second stroke from the classic rise test";
 }
 
+TEST (PreciseDetection, theHostsBlockSizeMovesNoNote)
+{
+    // Precise carries its levels and the stroke's bounds from one block to the next: a double kick and a
+    // flam give the same notes, at the same samples and velocities, whatever the blocks.
+    const int kick = samples (0.1), flam = samples (0.6);
+    auto signal = silence (samples (1.2));
+    addSwellingKick (signal, kick, rate, 0.5f, 0.001, 55.0, 0.25);
+    addSwellingKick (signal, kick + samples (60.0 / 170.0 / 4.0), rate, 0.5f, 0.001, 55.0, 0.25);
+    addSnare (signal, flam, rate, 0.25f, 3);
+    addSnare (signal, flam + samples (0.025), rate, 0.9f, 4);
+
+    std::vector<std::vector<uint8_t>> notesPerBlockSize;
+    std::vector<std::vector<int64_t>> timesPerBlockSize;
+    for (const int blockSize : { 512, 1, 61, 4096 })
+    {
+        EngineRig rig (rate);
+        kickSettings (rig.engine.settings);
+        rig.engine.settings.lpf = 20000.0f;  // the snare's strokes too
+        rig.engine.settings.detectMode = DetectMode::precise;
+        rig.engine.reset();
+        rig.run (signal, blockSize);
+        std::vector<uint8_t> velocities;
+        for (const auto& m : rig.listener.midi)
+            if (m.isNoteOn())
+                velocities.push_back (m.data2);
+        notesPerBlockSize.push_back (velocities);
+        timesPerBlockSize.push_back (rig.listener.noteOnTimes());
+    }
+    EXPECT_GE (timesPerBlockSize.front().size(), 4u) << "the fixture must give both strokes of each pair";
+    for (size_t k = 1; k < timesPerBlockSize.size(); ++k)
+    {
+        EXPECT_EQ (timesPerBlockSize[k], timesPerBlockSize.front()) << "block size case " << k;
+        EXPECT_EQ (notesPerBlockSize[k], notesPerBlockSize.front()) << "block size case " << k;
+    }
+}
+
 TEST (PreciseDetection, aSoftSwellInALoudKicksRingingIsANoteOnlyWithAnAttackOfItsOwn)
 {
     // 130 ms after a loud stroke, something 16 dB softer rises out of its boom at another pitch. Without a
