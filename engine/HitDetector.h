@@ -102,7 +102,7 @@ public:
         // level does not dip between its cycles and then seem to rise again. Between its rises the
         // held level never grows, so a falling stroke's lowest level is where the held level stood
         // just before it rose again, or where it stands now.
-        if (magnitude >= levels.held)
+        if (magnitude >= levels.held) [[unlikely]]  // laid out off the usual path, as is every rare case here
         {
             if (strokeDecaying)
             {
@@ -183,7 +183,7 @@ public:
         // both tests' bounds (see updateBounds()) and under the held level before this sample, which
         // it must beat for a repeat measured from there (halfOnsetRatio exceeds 1) and for a new peak
         // (the held level never ends a sample above the peak), and the stroke is not starting to fall.
-        if (fastEnvelope < alertLevel && fastEnvelope < previousHeld && ! (levels.held < fallingBound))
+        if (fastEnvelope < alertLevel && fastEnvelope < previousHeld && ! (levels.held < fallingBound)) [[likely]]
             return false;
 
         // The stroke as it stood after the previous sample; most samples are below both of its tests'
