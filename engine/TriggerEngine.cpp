@@ -359,8 +359,8 @@ float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb, 
     return bleedSimilarity (targetModel, bleedHits, features, levelDb);
 }
 
-bool TriggerEngine::soundsLikeDrumUnderBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                                             float bleedSimilarity) const noexcept
+float TriggerEngine::drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                              float bleedSimilarity) const noexcept
 {
     // With the sidechain's drum silent, the main bleed source cannot be what gives the hit its body, yet a
     // soft stroke under another drum's loud bleed (a floor tom with the ride) sounds more like that bleed
@@ -368,14 +368,14 @@ bool TriggerEngine::soundsLikeDrumUnderBleed (const Fingerprint& features, float
     // larger part, sounds as much like it as the match amount asks and more like it than any learned bleed
     // sound, alone or with another one. Far outside the levels the drum was learned at, what it sounds
     // like there is unknown: near the noise floor the shapes of hits and bleed alike are mostly noise.
+    // The caller weighs the pairs of bleed sounds, which cost the most, last.
     if (! withinLearnedReach (targetModel, levelDb))
-        return false;
-    const auto slopes = levelSlopes (targetModel);
-    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb, slopes);
-    // The pairs of bleed sounds cost the most: they are weighed last.
-    return mixture.secondOverFirstDb <= 0.0f && mixture.similarity * 100.0f >= settings.matchAmount
-           && mixture.similarity > bleedSimilarity
-           && mixture.similarity > closestBleedPairSimilarity (bleedHits, features, levelDb, slopes);
+        return -1.0f;
+    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb,
+                                               levelSlopes (targetModel));
+    const bool passes = mixture.secondOverFirstDb <= 0.0f && mixture.similarity * 100.0f >= settings.matchAmount
+                        && mixture.similarity > bleedSimilarity;
+    return passes ? mixture.similarity : -1.0f;
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
@@ -519,16 +519,25 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         const bool sidechainLouder = sidechainHeard && levelToDb (sidechainPeak) - levelDb > settings.scMargin;
         if (settings.matchEnable && targetProfile.count > 0)
         {
+            // Two learned bleed sounds together, weighed at most once a hit: they cost the most.
+            float pairSimilarity = -2.0f;
+            const auto bleedPairSimilarity = [&]
+            {
+                if (pairSimilarity < -1.5f)
+                    pairSimilarity = closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel));
+                return pairSimilarity;
+            };
             // Judged by sound, it must also sound more like the drum than like two learned bleed sounds
             // together: a kick with a crash sounds like neither alone, and may sound more like a tom.
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
                                           && (bleedProfile.count == 0 || targetSimilarity >= bleedSimilarity)
-                                          && ! (judgedBySound
-                                                && closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel))
-                                                       > targetSimilarity);
-            if (! soundsLikeTarget
-                && ! (judgedBySound && sidechainHeard && ! sidechainLouder
-                      && soundsLikeDrumUnderBleed (features, levelDb, targetModel, bleedSimilarity)))
+                                          && ! (judgedBySound && bleedPairSimilarity() > targetSimilarity);
+            const auto soundsLikeDrumUnderBleed = [&]
+            {
+                const auto underBleed = drumUnderBleedSimilarity (features, levelDb, targetModel, bleedSimilarity);
+                return underBleed >= 0.0f && underBleed > bleedPairSimilarity();
+            };
+            if (! soundsLikeTarget && ! (judgedBySound && sidechainHeard && ! sidechainLouder && soundsLikeDrumUnderBleed()))
             {
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);

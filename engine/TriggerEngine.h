@@ -88,8 +88,10 @@ private:
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
-    bool soundsLikeDrumUnderBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                                   float bleedSimilarity) const noexcept;
+    /** How much a hit the match rejected sounds like the drum under bleed, when that may make it the drum
+        (-1 when not); it must still beat two learned bleed sounds together. */
+    float drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                    float bleedSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
