@@ -96,17 +96,19 @@ CachedLayer Section::makeLook (bool enabled)
 void Section::setBackdrop (Backdrop backdropOfParent)
 {
     backdrop = std::move (backdropOfParent);
-    lit = makeLook (true);
-    unlit = makeLook (false);
+    remakeLooks();
 }
 
 void Section::moved()
 {
     if (backdrop != nullptr)
-    {
-        lit = makeLook (true);
-        unlit = makeLook (false);
-    }
+        remakeLooks();
+}
+
+void Section::remakeLooks()
+{
+    lit = makeLook (true);
+    unlit = makeLook (false);
 }
 
 void Section::paint (juce::Graphics& g)

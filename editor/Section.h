@@ -60,6 +60,7 @@ private:
 
     void paintLook (juce::Graphics&, bool enabled) const;
     CachedLayer makeLook (bool enabled);
+    void remakeLooks();
 
     Backdrop backdrop;
 
