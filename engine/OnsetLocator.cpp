@@ -419,6 +419,22 @@ OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) cons
     return { (float) (10.0 * std::log10 (bodyAfter / bodyBefore)), (float) (10.0 * std::log10 (clickAfter / clickBefore)) };
 }
 
+float OnsetLocator::bandRiseAt (const Input& input, int64_t start, int64_t bandDelay) const noexcept
+{
+    const auto meanEnergy = [&input] (int64_t from, int64_t to)
+    {
+        double sum = 0.0;
+        for (int64_t t = from; t < to; ++t)
+        {
+            const double x = input.band[t & input.bandMask];
+            sum += x * x;
+        }
+        return sum / (double) std::max (to - from, (int64_t) 1) + tinyEnergy;
+    };
+    const auto after = meanEnergy (start, start + std::max (bandDelay, (int64_t) 0) + contextAfter / 2);
+    return (float) (10.0 * std::log10 (after / meanEnergy (start - contextBefore, start)));
+}
+
 float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t to) noexcept
 {
     from = std::clamp (from, to - 2 * maxWindow, to);

@@ -54,6 +54,10 @@ public:
     };
     Rise riseAt (const Input& input, int64_t start) const noexcept;
 
+    /** How much the detection band rose at `start`: its mean energy from there to 1 ms past the band
+        filter's delay, against the 2 ms before, in dB. */
+    float bandRiseAt (const Input& input, int64_t start, int64_t bandDelay) const noexcept;
+
     /** How much of what the signal brings its past did not foretell, at the sample in [from, to] where that
         is most: the mean energy of the unfiltered signal's prediction error in the 1 ms after against the
         2 ms before, in dB, with the predictor fitted to the 4 ms before `from`. A new stroke's attack is

@@ -338,6 +338,30 @@ int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyL
     return lastHitStart;
 }
 
+int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int64_t t) noexcept
+{
+    // Another drum's bleed just before a stroke (a hi-hat before a tom) may win the start search, or even
+    // fire the detection, and the stroke, in the hit's frame, then makes it a hit: its note would sit on
+    // the bleed. A start that brought no onset in the detection band, the drum's own, is the bleed's when
+    // a stroke follows within the look-ahead's reach that rises as an onset in that band, clicks as one,
+    // and rises far above what came before it (a tenth of its level at most, as bleed is). A drum's own
+    // attack is not so faint next to its body: a kick's click before its boom stays where it is.
+    const auto latest = std::min (detectTime + earliestStartLead, t - repeatLocateWait());
+    const auto input = locatorInput();
+    const auto onsetDb = block.detection.onsetDb;
+    if (lastHitStart != start || latest <= start + 1 || onsetLocator.bandRiseAt (input, start, bandDelaySamples()) >= onsetDb)
+        return start;
+
+    const auto stroke = onsetLocator.locate (input, latest, start + 1, bandDelaySamples());
+    const auto rise = onsetLocator.riseAt (input, stroke);
+    if (stroke <= start || rise.bodyDb < faintPrecursorDb || rise.clickDb < onsetDb
+        || onsetLocator.bandRiseAt (input, stroke, bandDelaySamples()) < onsetDb)
+        return start;
+    // Later starts are searched after this one, so the gate's openings stay in time order.
+    lastHitStart = stroke;
+    return stroke;
+}
+
 OnsetLocator::Input TriggerEngine::locatorInput() const noexcept
 {
     return { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
@@ -461,7 +485,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     detector.release (hit);
 
     const int64_t start = located ? locatedStart : hitStart (detectTime, earliestStartLead);
-    const int64_t outputTime = start + delaySamples;
+    int64_t outputTime = start + delaySamples;
     auto event = startEvent (outputTime, levelDb, HitOutcome::triggered);
 
     const auto features = computeFeatures (frameTime);
@@ -568,6 +592,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     detector.noteTrigger (detectTime, levelDb, settings.dynAmount);
     lastStrokeLevelDb = levelDb;
 
+    if (settings.detectMode == DetectMode::precise)
+    {
+        outputTime = strokeAfterBleed (start, detectTime, t) + delaySamples;
+        event.time = outputTime;
+    }
     event.velocity = hitVelocity (levelDb, settings);
 
     const auto offset = toSampleCount ((double) settings.midiOffset * 0.001 * sampleRate, true);

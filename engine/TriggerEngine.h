@@ -79,6 +79,8 @@ private:
     void finaliseHit (PendingHit& hit, EngineListener& listener) noexcept;
     void scheduleNote (int64_t time, int velocity) noexcept;
     int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
+    /** Where a triggered hit's note goes: its start, or the stroke that follows bleed it was placed on. */
+    int64_t strokeAfterBleed (int64_t start, int64_t detectTime, int64_t t) noexcept;
     /** The input and the detection band as the onset searches read them. */
     OnsetLocator::Input locatorInput() const noexcept;
     double lowPassCorner() const noexcept;
@@ -100,6 +102,7 @@ private:
     bool bringsSomethingNew (int64_t detectTime) noexcept;
     // A doubling of the energy within 1 ms: beyond what chance gives in steady noise.
     static constexpr float freshRiseDb = 3.0f;
+    static constexpr float faintPrecursorDb = 20.0f;  // bleed before a stroke: a tenth of its level or less
 
     int64_t sampleCounter = 0;
     BlockValues block;

@@ -124,6 +124,29 @@ TEST (PreciseTiming, bleedOrHumJustBeforeAHitIsNotTakenForItsStart)
     }
 }
 
+TEST (PreciseTiming, bleedJustBeforeARestrikeOfARingingDrumIsNotTakenForItsStart)
+{
+    // Under the drum's own ringing, a faint hi-hat bleed before the next stroke is the clearest change
+    // the start search sees; the stroke itself, with its stick's click, follows it.
+    const double rate = 48000.0;
+    struct Case { const char* name; double bleedLeadSeconds; float bleedAmplitude; };
+    for (const auto c : { Case { "hi-hat bleed 2 ms before", 0.002, 0.02f },
+                          Case { "hi-hat bleed 3 ms before", 0.003, 0.02f },
+                          Case { "louder hi-hat bleed 5 ms before", 0.005, 0.05f } })
+    {
+        SCOPED_TRACE (c.name);
+        const int first = 4800, second = 24000;
+        auto signal = silence (48000);
+        addRoomNoise (signal, rate);
+        addRingingTom (signal, first, rate, 0.1f);
+        addNoiseBurst (signal, second - (int) samplesIn (c.bleedLeadSeconds, rate), rate, c.bleedAmplitude, 0.01, 3);
+        addRingingTom (signal, second, rate, 0.8f);
+        addNoiseBurst (signal, second, rate, 0.5f, 0.002, 9);
+
+        expectPlacedOnStarts (signal, rate, { first, second });
+    }
+}
+
 TEST (PreciseTiming, theGateOpensOnTheHitsStart)
 {
     const double rate = 48000.0;
