@@ -50,6 +50,27 @@ namespace
         rig.engine.settings.scEnable = true;
     }
 
+    /** Sets a rig's detection mode, with a threshold under every stroke of these fixtures. */
+    void startIn (EngineRig& rig, DetectMode mode)
+    {
+        rig.engine.settings.detectMode = mode;
+        rig.engine.settings.threshold = -50.0f;
+        rig.engine.reset();
+    }
+
+    /** Learns a kick played at two strengths and the snare's bleed into the kick mic, then judges hits by
+        sound and by the sidechain (the snare's own mic). */
+    void learnKickAndSnareBleed (EngineRig& rig, float loudKick, float softKick)
+    {
+        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
+        for (int i = 0; i < 6; ++i)
+        {
+            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? loudKick : softKick);
+            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
+        }
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+    }
+
     void kickSettings (EngineSettings& s)
     {
         s.threshold = -40.0f;
@@ -205,19 +226,10 @@ TEST (PreciseDetection, aLearnedDrumsStrokeTriggersWhileAnotherDrumsMicIsLoudBut
     {
         SCOPED_TRACE (mode == DetectMode::precise ? "precise" : "classic");
         EngineRig rig (rate);
-        auto& engine = rig.engine;
-        engine.settings.detectMode = mode;
-        engine.settings.threshold = -50.0f;
-        engine.reset();
+        startIn (rig, mode);
 
         // Learn the kick and the snare's bleed into the kick mic.
-        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
-        for (int i = 0; i < 6; ++i)
-        {
-            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.8f : 0.4f);
-            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
-        }
-        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+        learnKickAndSnareBleed (rig, 0.8f, 0.4f);
 
         // A kick landing with a loud snare stroke, then the snare's bleed alone; the snare's own mic is
         // the sidechain and is far louder than both at those moments.
@@ -316,10 +328,7 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
     {
         SCOPED_TRACE (c.name);
         EngineRig rig (rate);
-        auto& engine = rig.engine;
-        engine.settings.detectMode = c.mode;
-        engine.settings.threshold = -50.0f;
-        engine.reset();
+        startIn (rig, c.mode);
 
         auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
         for (int i = 0; i < 6; ++i)
@@ -364,18 +373,9 @@ TEST (PreciseDetection, aKickLandingWithALoudSnareIsTheKickWhileTheSnaresBleedAl
     {
         SCOPED_TRACE (c.name);
         EngineRig rig (rate);
-        auto& engine = rig.engine;
-        engine.settings.detectMode = c.mode;
-        engine.settings.threshold = -50.0f;
-        engine.reset();
+        startIn (rig, c.mode);
 
-        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
-        for (int i = 0; i < 6; ++i)
-        {
-            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.4f : 0.1f);
-            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
-        }
-        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+        learnKickAndSnareBleed (rig, 0.4f, 0.1f);
 
         // The snare alone a few times, then the case's stroke.
         constexpr int before = 5;
