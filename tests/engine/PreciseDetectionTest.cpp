@@ -369,6 +369,9 @@ TEST (PreciseDetection, aKickLandingWithALoudSnareIsTheKickWhileTheSnaresBleedAl
     };
     for (const auto& c : { Case { "a soft kick with the snare", 0.04f, 1.0f, DetectMode::precise, HitOutcome::triggered },
                            Case { "the snare alone, twice as hard", 0.0f, 2.0f, DetectMode::precise, HitOutcome::rejectedMatch },
+                           // The bleed alone now gives more than half the hit's power: the kick is not told apart.
+                           Case { "the same kick with the snare twice as hard", 0.04f, 2.0f, DetectMode::precise,
+                                  HitOutcome::rejectedMatch },
                            Case { "classic", 0.04f, 1.0f, DetectMode::classic, HitOutcome::rejectedMatch } })
     {
         SCOPED_TRACE (c.name);
