@@ -113,6 +113,7 @@ void TriggerEngine::reset()
     detector.reset();
     lastHitStart = HitDetector::longAgo;
     lastStrokeLevelDb = -1000.0f;
+    sidechainBleed.reset();
 
     std::fill (monoRing.begin(), monoRing.end(), 0.0f);
     for (auto& ring : channelDelays)
@@ -402,6 +403,28 @@ float TriggerEngine::drumUnderBleedSimilarity (const Fingerprint& features, floa
     return passes ? mixture.similarity : -1.0f;
 }
 
+bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb,
+                                                      float fellToDb, const LevelModel& targetModel, float bleedSimilarity,
+                                                      float pairSimilarity) const noexcept
+{
+    // The sidechain's drum is loud, so its bleed can be most of the hit (a snare's in the kick mic). What it
+    // gives alone there follows from its own mic's level; with what was still ringing, that is what the hit
+    // would be without the drum. Twice that power or more, something else sounds at least as loud as the
+    // bleed; it is the drum when the drum with one learned bleed sound sounds as much like the hit as the
+    // match amount asks, more than the closest bleed sound, and leaves at most half the difference (as a
+    // similarity's exponent) that two bleed sounds together leave: a third drum's bleed is learned too.
+    if (! sidechainBleed.isKnown() || ! withinLearnedReach (targetModel, levelDb))
+        return false;
+    const auto power = [] (float db) { return std::pow (10.0f, 0.1f * db); };
+    const float withoutDrum = power (sidechainBleed.bleedLevelFor (sidechainDb)) + power (fellToDb);
+    if (power (levelDb) < 2.0f * withoutDrum)
+        return false;
+    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb,
+                                               levelSlopes (targetModel));
+    return mixture.similarity * 100.0f >= settings.matchAmount && mixture.similarity > bleedSimilarity
+           && (pairSimilarity <= 0.0f || mixture.similarity >= std::sqrt (pairSimilarity));
+}
+
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
     const auto rise = onsetLocator.riseAt (locatorInput(), start);
@@ -561,8 +584,18 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                 const auto underBleed = drumUnderBleedSimilarity (features, levelDb, targetModel, bleedSimilarity);
                 return underBleed >= 0.0f && underBleed > bleedPairSimilarity();
             };
-            if (! soundsLikeTarget && ! (judgedBySound && sidechainHeard && ! sidechainLouder && soundsLikeDrumUnderBleed()))
+            const auto soundsLikeDrumWithSidechainsDrum = [&]
             {
+                return soundsLikeDrumOverSidechainBleed (features, levelDb, levelToDb (sidechainPeak), levelToDb (fellTo),
+                                                         targetModel, bleedSimilarity, bleedPairSimilarity());
+            };
+            if (! soundsLikeTarget
+                && ! (judgedBySound && sidechainHeard
+                      && (sidechainLouder ? soundsLikeDrumWithSidechainsDrum() : soundsLikeDrumUnderBleed())))
+            {
+                // Heard as the sidechain drum's bleed: how loud that bleed is for its own mic's level.
+                if (judgedBySound && sidechainLouder && bleedSimilarity * 100.0f >= settings.matchAmount)
+                    sidechainBleed.addBleedHit (levelDb, levelToDb (sidechainPeak));
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);
                 return;

@@ -10,6 +10,7 @@
 #include "LearnedHits.h"
 #include "MidiScheduler.h"
 #include "OnsetLocator.h"
+#include "SidechainBleedLevel.h"
 #include "SoundProfile.h"
 #include "BandAnalyser.h"
 
@@ -94,6 +95,11 @@ private:
         (-1 when not); it must still beat two learned bleed sounds together. */
     float drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
                                     float bleedSimilarity) const noexcept;
+    /** Whether a hit the match rejected while the sidechain was louder is the drum landing with the
+        sidechain's drum: louder than that drum's bleed alone gives, and sounding like the drum with bleed. */
+    bool soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb, float fellToDb,
+                                           const LevelModel& targetModel, float bleedSimilarity,
+                                           float pairSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
@@ -119,6 +125,7 @@ private:
     int64_t repeatStartLead = 0;    // the same for a Precise repeat, located before its frame is complete
     int64_t lastHitStart = HitDetector::longAgo;
     float lastStrokeLevelDb = -1000.0f;       // the level of the last stroke that triggered
+    SidechainBleedLevel sidechainBleed;       // Precise: how loud the sidechain's drum bleeds into the main mic
     static constexpr float farSofterDb = 12.0f; // a quarter of its level
 
     MidiScheduler midi;

@@ -50,6 +50,27 @@ namespace
         rig.engine.settings.scEnable = true;
     }
 
+    /** Sets a rig's detection mode, with a threshold under every stroke of these fixtures. */
+    void startIn (EngineRig& rig, DetectMode mode)
+    {
+        rig.engine.settings.detectMode = mode;
+        rig.engine.settings.threshold = -50.0f;
+        rig.engine.reset();
+    }
+
+    /** Learns a kick played at two strengths and the snare's bleed into the kick mic, then judges hits by
+        sound and by the sidechain (the snare's own mic). */
+    void learnKickAndSnareBleed (EngineRig& rig, float loudKick, float softKick)
+    {
+        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
+        for (int i = 0; i < 6; ++i)
+        {
+            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? loudKick : softKick);
+            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
+        }
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+    }
+
     void kickSettings (EngineSettings& s)
     {
         s.threshold = -40.0f;
@@ -205,19 +226,10 @@ TEST (PreciseDetection, aLearnedDrumsStrokeTriggersWhileAnotherDrumsMicIsLoudBut
     {
         SCOPED_TRACE (mode == DetectMode::precise ? "precise" : "classic");
         EngineRig rig (rate);
-        auto& engine = rig.engine;
-        engine.settings.detectMode = mode;
-        engine.settings.threshold = -50.0f;
-        engine.reset();
+        startIn (rig, mode);
 
         // Learn the kick and the snare's bleed into the kick mic.
-        auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
-        for (int i = 0; i < 6; ++i)
-        {
-            addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? 0.8f : 0.4f);
-            addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
-        }
-        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+        learnKickAndSnareBleed (rig, 0.8f, 0.4f);
 
         // A kick landing with a loud snare stroke, then the snare's bleed alone; the snare's own mic is
         // the sidechain and is far louder than both at those moments.
@@ -316,10 +328,7 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
     {
         SCOPED_TRACE (c.name);
         EngineRig rig (rate);
-        auto& engine = rig.engine;
-        engine.settings.detectMode = c.mode;
-        engine.settings.threshold = -50.0f;
-        engine.reset();
+        startIn (rig, c.mode);
 
         auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
         for (int i = 0; i < 6; ++i)
@@ -343,5 +352,58 @@ TEST (PreciseDetection, aSoftStrokeUnderLoudCymbalBleedIsTheDrumOnlyWhileTheSide
 
         ASSERT_EQ (rig.listener.events.size(), 1u);
         EXPECT_EQ (rig.listener.events[0].outcome, c.expected);
+    }
+}
+
+TEST (PreciseDetection, aKickLandingWithALoudSnareIsTheKickWhileTheSnaresBleedAloneIsNot)
+{
+    // A kick mic, with the snare's own mic as the sidechain. The snare's bleed sounds in the kick mic in
+    // proportion to the snare mic's level; a soft kick landing with it sounds more like that bleed than like
+    // the kick, but makes the hit louder than the bleed alone would be.
+    struct Case
+    {
+        const char* name;
+        float kick, snare;  // the kick's amplitude; the snare's in both mics, relative to the strokes before
+        DetectMode mode;
+        HitOutcome expected;
+    };
+    for (const auto& c : { Case { "a soft kick with the snare", 0.04f, 1.0f, DetectMode::precise, HitOutcome::triggered },
+                           Case { "the snare alone, twice as hard", 0.0f, 2.0f, DetectMode::precise, HitOutcome::rejectedMatch },
+                           // The bleed alone now gives more than half the hit's power: the kick is not told apart.
+                           Case { "the same kick with the snare twice as hard", 0.04f, 2.0f, DetectMode::precise,
+                                  HitOutcome::rejectedMatch },
+                           Case { "classic", 0.04f, 1.0f, DetectMode::classic, HitOutcome::rejectedMatch } })
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig (rate);
+        startIn (rig, c.mode);
+
+        learnKickAndSnareBleed (rig, 0.4f, 0.1f);
+
+        // The snare alone a few times, then the case's stroke.
+        constexpr int before = 5;
+        auto take = silence (samples (0.3 * (before + 2))), snareMic = take;
+        const auto addSnareStroke = [&] (int at, float scale, uint32_t seed)
+        {
+            auto stroke = silence ((int) take.size());
+            addSnare (stroke, at, rate, 0.1f, seed);
+            for (size_t i = 0; i < take.size(); ++i)
+            {
+                take[i] += scale * stroke[i];
+                snareMic[i] += 10.0f * scale * stroke[i];
+            }
+        };
+        for (int i = 0; i < before; ++i)
+            addSnareStroke (samples (0.1 + 0.3 * i), 1.0f - 0.1f * (float) i, (uint32_t) (40 + i));
+        const int at = samples (0.1 + 0.3 * before);
+        addSnareStroke (at, c.snare, 50);
+        addKick (take, at, rate, c.kick);
+        rig.listener.events.clear();
+        rig.run (take, 512, &snareMic);
+
+        ASSERT_EQ (rig.listener.events.size(), (size_t) before + 1);
+        for (int i = 0; i < before; ++i)
+            EXPECT_NE (rig.listener.events[(size_t) i].outcome, HitOutcome::triggered) << "the snare's bleed " << i;
+        EXPECT_EQ (rig.listener.events.back().outcome, c.expected);
     }
 }
