@@ -390,6 +390,7 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
         // A repeat's click under a boom may be too short to win a split of its own: a burst of the beater's
         // slap, after which the boom rings on as foretold until the body rises. The signal's differences,
         // whitened by a predictor of their own, hold little of the boom and all of the click.
+        // Differences 50 dB under the hit's own count as silence, as in the searches.
         const auto searchFrom = onEdge ? earliest : first;
         const auto hitFrom = (size_t) (detectTime - regionStart);
         const double silence = (clickEnergy[(size_t) length] - clickEnergy[hitFrom]) / (double) ((size_t) length - hitFrom)
