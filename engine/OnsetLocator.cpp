@@ -395,9 +395,13 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
         const auto hitFrom = (size_t) (detectTime - regionStart);
         const double silence = (clickEnergy[(size_t) length] - clickEnergy[hitFrom]) / (double) ((size_t) length - hitFrom)
                                * silenceBelowHit;
-        sumWhitenedClicks (std::max (searchFrom - regionStart, contextBefore) - contextBefore, split - regionStart);
+        sumWhitenedClicks (std::max (searchFrom - regionStart, contextBefore) - contextBefore, split + minimumSegment - regionStart);
         const auto click = clickBefore (regionStart, split, searchFrom, silence);
-        return click < split ? click : attackBefore (regionStart, split, searchFrom);
+        if (click < split)
+            return click;
+        // When the search's own split sits on the window's loudest click, it is the attack.
+        const auto onSplit = clickBefore (regionStart, split + minimumSegment, searchFrom, silence);
+        return onSplit <= split ? split : attackBefore (regionStart, split, searchFrom);
     }
     return onEdge ? split : riseBefore (regionStart, split, earliest);
 }
