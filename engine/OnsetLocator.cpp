@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tamberlo
 {
@@ -396,12 +397,8 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
         const double silence = (clickEnergy[(size_t) length] - clickEnergy[hitFrom]) / (double) ((size_t) length - hitFrom)
                                * silenceBelowHit;
         sumWhitenedClicks (std::max (searchFrom - regionStart, contextBefore) - contextBefore, split + minimumSegment - regionStart);
-        const auto click = clickBefore (regionStart, split, searchFrom, silence);
-        if (click < split)
-            return click;
-        // When the search's own split sits on the window's loudest click, it is the attack.
-        const auto onSplit = clickBefore (regionStart, split + minimumSegment, searchFrom, silence);
-        return onSplit <= split ? split : attackBefore (regionStart, split, searchFrom);
+        const auto click = clickAttack (regionStart, split, searchFrom, silence);
+        return click ? *click : attackBefore (regionStart, split, searchFrom);
     }
     return onEdge ? split : riseBefore (regionStart, split, earliest);
 }
@@ -428,40 +425,50 @@ void OnsetLocator::sumWhitenedClicks (int64_t from, int64_t to) noexcept
     }
 }
 
-int64_t OnsetLocator::clickBefore (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept
+std::optional<int64_t> OnsetLocator::clickAttack (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept
 {
     const auto& sums = whitenedClickEnergy;
     const auto length = (size_t) minimumSegment, lead = (size_t) contextBefore;
-    const auto to = (size_t) (split - regionStart);
+    const auto at = (size_t) (split - regionStart);
     const auto first = (size_t) std::max (earliest - regionStart, contextBefore);
-    if (first + length > to)
-        return split;
+    if (first + length > at)
+        return std::nullopt;
 
-    // The loudest burst against the 2 ms before it, compared without dividing.
-    size_t best = to;
-    double bestBurst = 0.0, bestBefore = 1.0;
-    for (auto k = first; k + length <= to; ++k)
+    // The loudest burst against the 2 ms before it, compared without dividing: among those that end by
+    // the split, and among all that start by it.
+    struct Burst
     {
-        const double burst = sums[k + length] - sums[k];
-        const double before = std::max (sums[k] - sums[k - lead], silence * (double) lead);
-        if (burst * bestBefore > bestBurst * before)
+        size_t start;  // past the split while none is found
+        double energy = 0.0, before = 1.0;
+    };
+    Burst beforeSplit { at + 1 }, loudest { at + 1 };
+    for (auto k = first; k <= at; ++k)
+    {
+        const Burst burst { k, sums[k + length] - sums[k], std::max (sums[k] - sums[k - lead], silence * (double) lead) };
+        if (burst.energy * loudest.before > loudest.energy * burst.before)
         {
-            best = k;
-            bestBurst = burst;
-            bestBefore = before;
+            loudest = burst;
+            if (k + length <= at)
+                beforeSplit = burst;
         }
     }
-    if (best == to || ! (bestBurst > silence * (double) length))
-        return split;
 
     // Under steady Gaussian noise at the level before it, a burst's energy over that level is a
     // chi-square variable with a degree of freedom a sample; the search makes as many tries as it
     // has candidates.
-    const double numCandidates = (double) (to - length - first + 1);
-    const double ratio = (bestBurst / (double) length) / (bestBefore / (double) lead);
-    return chiSquareTail (ratio * (double) length, (int64_t) length) * numCandidates <= falseClickChance
-               ? regionStart + (int64_t) best
-               : split;
+    const auto significant = [&] (const Burst& burst, size_t numCandidates)
+    {
+        if (burst.start > at || ! (burst.energy > silence * (double) length))
+            return false;
+        const double ratio = (burst.energy / (double) length) / (burst.before / (double) lead);
+        return chiSquareTail (ratio * (double) length, (int64_t) length) * (double) numCandidates <= falseClickChance;
+    };
+    if (significant (beforeSplit, at - length - first + 1))
+        return regionStart + (int64_t) beforeSplit.start;
+    // The search's own split on the window's loudest click is the attack.
+    if (loudest.start + length > at && significant (loudest, at - first + 1))
+        return split;
+    return std::nullopt;
 }
 
 int64_t OnsetLocator::attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tamberlo
@@ -95,10 +96,11 @@ private:
     /** An earlier split, in [earliest, split), where a repeat's click rises before its body. */
     int64_t attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
-    /** The start of the loudest burst, a click long, in [earliest, split) of the whitened differences,
-        when steady noise as loud as the 2 ms before it would hardly ever give one that loud anywhere in
-        the search; else split. Energies under silence count as silence. */
-    int64_t clickBefore (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept;
+    /** A repeat's attack on a click: the start of the loudest burst, a click long, of the whitened
+        differences in [earliest, split), or split itself when the loudest burst of the search starts within
+        a click of it; only a burst that steady noise as loud as the 2 ms before it would hardly ever give
+        anywhere in the search. Energies under silence count as silence. */
+    std::optional<int64_t> clickAttack (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept;
 
     /** Sums the energies of the region's sample-to-sample differences in [from, to), whitened by a
         predictor of their own fitted where the other predictors are, into whitenedClickEnergy from `from`
