@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 namespace tamberlo
 {
@@ -30,11 +31,33 @@ namespace
     constexpr double predictorSeconds = 0.004;
     constexpr int bandOrder = 4, rawOrder = 8;
     constexpr double predictorBias = 1.0e-6;
+    // A repeat's click is taken only where steady noise would give a burst that loud, anywhere in the
+    // search, no more than once in a hundred searches.
+    constexpr double falseClickChance = 0.01;
 
     /** Cost of n samples at mean energy sum / n, energies below floor taken as floor. */
     inline double segmentCost (double sum, double n, double floor) noexcept
     {
         return n * std::log (std::max (sum / n, floor));
+    }
+
+    /** The chance that the sum of the squares of `count` independent standard normal samples is at least
+        x: the upper tail of the chi-square distribution with `count` degrees of freedom. */
+    double chiSquareTail (double x, int64_t count) noexcept
+    {
+        if (! (x > 0.0))
+            return 1.0;
+        // From one or two degrees up, two at a time: Q(x; k + 2) = Q(x; k) + (x/2)^(k/2) e^(-x/2) / Γ(k/2 + 1).
+        const double half = 0.5 * x;
+        const bool odd = (count & 1) != 0;
+        double tail = odd ? std::erfc (std::sqrt (half)) : std::exp (-half);
+        double term = odd ? std::sqrt (half) * std::exp (-half) / std::tgamma (1.5) : half * std::exp (-half);
+        for (int64_t k = odd ? 1 : 2; k + 2 <= count; k += 2)
+        {
+            tail += term;
+            term *= half / (0.5 * (double) k + 1.0);
+        }
+        return std::min (tail, 1.0);
     }
 
     /** The cost of the samples [a, b) of running sums, with no floor but the tiniest energy. */
@@ -84,7 +107,7 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
     maxWindow = std::max (maxSearch, (int64_t) 0);
 
     const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
-    for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy })
+    for (auto* sums : { &bandEnergy, &broadEnergy, &clickEnergy, &whitenedClickEnergy })
         sums->assign (length, 0.0);
     roughCost.assign (length, 0.0);
     blockBound.assign (length / candidateBlock + 1, 0.0);
@@ -98,7 +121,7 @@ void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
         inverseCentre[i] = 1.0 / centre;
     }
     innovationEnergy.assign (length + (size_t) maxWindow, 0.0);
-    for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError })
+    for (auto* scratch : { &rawLine, &bandLine, &rawError, &bandError, &clickLine, &clickError })
         scratch->assign ((size_t) predictorSpan + innovationEnergy.size(), 0.0);
 }
 
@@ -364,8 +387,88 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
     // creeping in. A repeat's click before its body's jump is another matter.
     if (bodyLag > 0)
-        return attackBefore (regionStart, split, onEdge ? earliest : first);
+    {
+        // A repeat's click under a boom may be too short to win a split of its own: a burst of the beater's
+        // slap, after which the boom rings on as foretold until the body rises. The signal's differences,
+        // whitened by a predictor of their own, hold little of the boom and all of the click.
+        // Differences 50 dB under the hit's own count as silence, as in the searches.
+        const auto searchFrom = onEdge ? earliest : first;
+        const auto hitFrom = (size_t) (detectTime - regionStart);
+        const double silence = (clickEnergy[(size_t) length] - clickEnergy[hitFrom]) / (double) ((size_t) length - hitFrom)
+                               * silenceBelowHit;
+        sumWhitenedClicks (std::max (searchFrom - regionStart, contextBefore) - contextBefore, split + minimumSegment - regionStart);
+        const auto click = clickAttack (regionStart, split, searchFrom, silence);
+        return click ? *click : attackBefore (regionStart, split, searchFrom);
+    }
     return onEdge ? split : riseBefore (regionStart, split, earliest);
+}
+
+void OnsetLocator::sumWhitenedClicks (int64_t from, int64_t to) noexcept
+{
+    // The differences of the span the predictor learns from, and of the samples [from, to) of the region
+    // with the predictor's order before them.
+    const auto differences = [this] (int64_t a, int64_t b)
+    {
+        for (auto i = std::max (a, (int64_t) 1); i < b; ++i)
+            clickLine[(size_t) i] = rawLine[(size_t) i] - rawLine[(size_t) (i - 1)];
+    };
+    differences (0, predictorSpan);
+    differences (predictorSpan + from - rawOrder, predictorSpan + to);
+    predictionErrors (clickLine.data() + predictorSpan + from, to - from,
+                      fitPredictor<rawOrder> (clickLine.data() + 1, predictorSpan - 1), clickError.data());
+    double sum = 0.0;
+    whitenedClickEnergy[(size_t) from] = 0.0;
+    for (int64_t i = 0; i < to - from; ++i)
+    {
+        sum += clickError[(size_t) i] * clickError[(size_t) i];
+        whitenedClickEnergy[(size_t) (from + i) + 1] = sum;
+    }
+}
+
+std::optional<int64_t> OnsetLocator::clickAttack (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept
+{
+    const auto& sums = whitenedClickEnergy;
+    const auto length = (size_t) minimumSegment, lead = (size_t) contextBefore;
+    const auto at = (size_t) (split - regionStart);
+    const auto first = (size_t) std::max (earliest - regionStart, contextBefore);
+    if (first + length > at)
+        return std::nullopt;
+
+    // The loudest burst against the 2 ms before it, compared without dividing: among those that end by
+    // the split, and among all that start by it.
+    struct Burst
+    {
+        size_t start;  // past the split while none is found
+        double energy = 0.0, before = 1.0;
+    };
+    Burst beforeSplit { at + 1 }, loudest { at + 1 };
+    for (auto k = first; k <= at; ++k)
+    {
+        const Burst burst { k, sums[k + length] - sums[k], std::max (sums[k] - sums[k - lead], silence * (double) lead) };
+        if (burst.energy * loudest.before > loudest.energy * burst.before)
+        {
+            loudest = burst;
+            if (k + length <= at)
+                beforeSplit = burst;
+        }
+    }
+
+    // Under steady Gaussian noise at the level before it, a burst's energy over that level is a
+    // chi-square variable with a degree of freedom a sample; the search makes as many tries as it
+    // has candidates.
+    const auto significant = [&] (const Burst& burst, size_t numCandidates)
+    {
+        if (burst.start > at || ! (burst.energy > silence * (double) length))
+            return false;
+        const double ratio = (burst.energy / (double) length) / (burst.before / (double) lead);
+        return chiSquareTail (ratio * (double) length, (int64_t) length) * (double) numCandidates <= falseClickChance;
+    };
+    if (significant (beforeSplit, at - length - first + 1))
+        return regionStart + (int64_t) beforeSplit.start;
+    // The search's own split on the window's loudest click is the attack.
+    if (loudest.start + length > at && significant (loudest, at - first + 1))
+        return split;
+    return std::nullopt;
 }
 
 int64_t OnsetLocator::attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tamberlo
@@ -99,12 +100,24 @@ private:
     /** An earlier split, in [earliest, split), where a repeat's click rises before its body. */
     int64_t attackBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
+    /** A repeat's attack on a click: the start of the loudest burst, a click long, of the whitened
+        differences in [earliest, split), or split itself when the loudest burst of the search starts within
+        a click of it; only a burst that steady noise as loud as the 2 ms before it would hardly ever give
+        anywhere in the search. Energies under silence count as silence. */
+    std::optional<int64_t> clickAttack (int64_t regionStart, int64_t split, int64_t earliest, double silence) const noexcept;
+
+    /** Sums the energies of the region's sample-to-sample differences in [from, to), whitened by a
+        predictor of their own fitted where the other predictors are, into whitenedClickEnergy from `from`
+        on; rawLine must hold the region and the span the predictors learn from. */
+    void sumWhitenedClicks (int64_t from, int64_t to) noexcept;
+
     /** Moves the split earlier while the signal before it holds a clear, smaller rise of its own. */
     int64_t riseBefore (int64_t regionStart, int64_t split, int64_t earliest) const noexcept;
 
     int64_t maxWindow = 0, contextBefore = 0, contextAfter = 0, refineSpan = 0, minimumSegment = 2, predictorSpan = 0;
     std::vector<double> bandEnergy, broadEnergy, clickEnergy, innovationEnergy; // running sums, one more than the region
-    std::vector<double> rawLine, bandLine, rawError, bandError;                  // the searched signals as straight lines
+    std::vector<double> whitenedClickEnergy;                                      // the same, of the whitened differences
+    std::vector<double> rawLine, bandLine, rawError, bandError, clickLine, clickError; // the searched signals as straight lines
     std::vector<double> roughCost;                                                // bestSplit's lower bounds, one a candidate
     std::vector<double> blockBound;                                               // and one a block of candidates
 

@@ -172,18 +172,20 @@ TEST (PreciseTiming, theSecondStrokeOfAFastDoubleOnALoudBoomIsPlacedOnItsStart)
     // The second stroke rises over the first one's boom in the detection band only several milliseconds
     // in, further back than a frame taken at the detection would let its note go. Some kicks' shell
     // answers the beater's click a couple of milliseconds late, and on the boom that jump is the bigger
-    // change.
+    // change; a click of a tenth of a millisecond is too short to win a split of its own against it.
     const double rate = 48000.0;
     const int first = 4800, second = first + (int) samplesIn (60.0 / 170.0 / 4.0, rate);
-    struct Case { const char* name; double bodyLagSeconds; };
-    for (const auto& c : { Case { "body with the click", 0.0 }, Case { "body 2.3 ms after the click", 0.0023 } })
+    struct Case { const char* name; double bodyLagSeconds; float clickAmplitude; double clickDecaySeconds; };
+    for (const auto& c : { Case { "body with the click", 0.0, 0.0f, 0.0 },
+                           Case { "body 2.3 ms after the click", 0.0023, 0.006f, 0.001 },
+                           Case { "body 2.3 ms after a short click", 0.0023, 0.008f, 0.0001 } })
     {
         auto signal = silence (24000);
         addRoomNoise (signal, rate);
         addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.25);
         if (c.bodyLagSeconds > 0.0)
         {
-            addNoiseBurst (signal, second, rate, 0.006f, 0.001, 11);
+            addNoiseBurst (signal, second, rate, c.clickAmplitude, c.clickDecaySeconds, 11);
             addSwellingKick (signal, second + (int) samplesIn (c.bodyLagSeconds, rate), rate, 0.5f, 0.001, 55.0, 0.25);
         }
         else
