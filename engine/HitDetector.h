@@ -82,7 +82,7 @@ public:
     struct HeldLevels
     {
         float held = 0.0f, recent = 0.0f;
-        float beforeClimb = 0.0f;                              // the recent level, left where it stood while the held level climbs
+        float beforeClimb = 0.0f;                              // the recent level where the held level's last climb began
         int64_t holdUntil = never;                             // it holds its peak up to here
     };
 
@@ -110,18 +110,16 @@ public:
                 valley = std::min (valley, levels.held);
                 updateBounds (timing);
             }
+            // The recent level where a climb of the held level starts: over a stroke's 1-2 ms climb the
+            // recent level below follows it by a dB or more.
+            if (levels.holdUntil != t - 1 + timing.holdSamples)
+                levels.beforeClimb = levels.recent;
             levels.held = magnitude;
             levels.holdUntil = t + timing.holdSamples;
             drumPeak = std::max (drumPeak, magnitude);
         }
-        else
-        {
-            if (t > levels.holdUntil)
-                levels.held += (magnitude - levels.held) * timing.fastReleaseCoefficient;
-            // The recent level without the climb under test: over a stroke's 1-2 ms climb the recent level
-            // below follows it by a dB or more.
-            levels.beforeClimb += (levels.held - levels.beforeClimb) * timing.slowAttackCoefficient;
-        }
+        else if (t > levels.holdUntil)
+            levels.held += (magnitude - levels.held) * timing.fastReleaseCoefficient;
 
         // Where the held level stood over the last few milliseconds: a stroke jumps far above it,
         // a slow swell (two modes of a drum beating) does not.
