@@ -47,6 +47,7 @@ void HitDetector::reset() noexcept
     dynamicStartDb = -200.0f;
     dynamicStartTime = 0;
     heldLevels = {};
+    drumPeak = noHitYet;
     strokePeak = settledPeak = valley = fallingLevel = flamFloor = alertLevel = fallingBound = 0.0f;
     peakTime = -1;  // the first sample after a reset counts as one since the (empty) peak
     strokeDecaying = false;

@@ -82,6 +82,7 @@ public:
     struct HeldLevels
     {
         float held = 0.0f, recent = 0.0f;
+        float beforeClimb = 0.0f;                              // the recent level where the held level's last climb began
         int64_t holdUntil = never;                             // it holds its peak up to here
     };
 
@@ -109,8 +110,13 @@ public:
                 valley = std::min (valley, levels.held);
                 updateBounds (timing);
             }
+            // The recent level where a climb of the held level starts: over a stroke's 1-2 ms climb the
+            // recent level below follows it by a dB or more.
+            if (levels.holdUntil != t - 1 + timing.holdSamples)
+                levels.beforeClimb = levels.recent;
             levels.held = magnitude;
             levels.holdUntil = t + timing.holdSamples;
+            drumPeak = std::max (drumPeak, magnitude);
         }
         else if (t > levels.holdUntil)
             levels.held += (magnitude - levels.held) * timing.fastReleaseCoefficient;
@@ -139,6 +145,12 @@ public:
         are busy, still disarming and counting for the spacing). Returns true on a detection. */
     bool detect (int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
+        return risesFarEnough (t, thresholdDb, timing) && open (t, timing, Onset::rise);
+    }
+
+    /** detect() without opening a pending hit: true when the rise test passes, disarming it. */
+    bool risesFarEnough (int64_t t, float thresholdDb, const Timing& timing) noexcept
+    {
         if (! outcomeNeedsLevels (t, timing))
             return false;
 
@@ -157,7 +169,8 @@ public:
                && t - lastTriggerTime >= timing.retriggerSamples))
             return false;
 
-        return open (t, timing, Onset::rise);
+        armed = false;
+        return true;
     }
 
     /** Precise: the rise test of detect(), then two more. A stroke that rises by half of onsetDb over
@@ -168,10 +181,18 @@ public:
         keeps out two modes of a drum beating (they swell slowly), and ringing never grows louder than
         its own stroke. Half the onset suffices because a repeat must also bring what the ringing did not
         foretell when it is decided; a kick's second stroke under the first one's boom often rises in two
-        steps, neither of them a whole onset. */
+        steps, neither of them a whole onset.
+        A stroke that comes back to a level like the drum's last hit may also show its quick rise over the
+        recent level as it stood before its climb: under a loud boom a kick's second stroke climbs in 1-2 ms,
+        over which the recent level follows it by a dB or more. A drum's ringing does not come back that close
+        to its stroke after falling back by half an onset, and bleed is judged against the last hit of the
+        drum, not against the last detection.
+        The rise test re-arms at once after a repeat or a flam, which often fire low on the stroke's climb
+        (under half an onset over the slow level); until the peak of the stroke detected last has settled,
+        a rise is that stroke still climbing and opens no second hit. */
     bool detectPrecise (HeldLevels& levels, float magnitude, int64_t t, float thresholdDb, const Timing& timing) noexcept
     {
-        if (detect (t, thresholdDb, timing))
+        if (risesFarEnough (t, thresholdDb, timing) && ! stillClimbing (t, timing) && open (t, timing, Onset::rise))
         {
             followHeld (levels, magnitude, t, timing);
             startStroke (t, levels.held, timing);
@@ -199,7 +220,9 @@ public:
                 if (t - lastTriggerTime >= timing.retriggerSamples)
                 {
                     if (strokeDecaying && fastEnvelope >= lowest * timing.halfOnsetRatio
-                        && fastEnvelope >= levels.recent * timing.halfOnsetRatio)
+                        && (fastEnvelope >= levels.recent * timing.halfOnsetRatio
+                            || (fastEnvelope >= levels.beforeClimb * timing.halfOnsetRatio
+                                && fastEnvelope >= drumPeak * similarLevelRatio)))
                         onset = Onset::repeat;
                 }
                 else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settled * flamRatio)
@@ -272,6 +295,7 @@ public:
     void noteTrigger (int64_t detectTime, float levelDb, float dynAmount) noexcept
     {
         lastTriggerTime = detectTime;
+        drumPeak = dbToGain (levelDb);
         if (dynAmount > 0.0f)
         {
             dynamicStartDb = levelDb - (30.0f - dynAmount * 27.0f / 100.0f);
@@ -291,6 +315,9 @@ private:
     static constexpr float flamRatio = 1.2589254f;
     // The current stroke is falling back once its held level is 1 dB under its peak.
     static constexpr float fallingRatio = 0.8912509f;
+    // A stroke within 6 dB (half the level) of the drum's last hit comes back to a similar level.
+    static constexpr float similarLevelRatio = 0.5f;
+    static constexpr float noHitYet = std::numeric_limits<float>::infinity();
 
     /** Opens a pending hit in the first free slot (lost when all are busy, still disarming and counting
         for the spacing). */
@@ -359,6 +386,12 @@ private:
         flamFloor = (settledPeak > 0.0f ? std::min (settledPeak, strokePeak) : strokePeak) * flamRatio;
     }
 
+    /** Precise: no peak of the stroke detected last has stood settleSamples yet (see detectPrecise()). */
+    bool stillClimbing (int64_t t, const Timing& timing) const noexcept
+    {
+        return lastDetectTime != longAgo && ! (settledPeakBefore (t, timing) > 0.0f);
+    }
+
     /** The settled peak after sample t - 1: the stroke's peak once it has stood settleSamples. */
     float settledPeakBefore (int64_t t, const Timing& timing) const noexcept
     {
@@ -411,6 +444,7 @@ private:
     float fallingLevel = 0.0f;        // the held level under which the stroke is falling back
     float flamFloor = 0.0f;           // a flam's main stroke must reach at least this
     float alertLevel = 0.0f, fallingBound = 0.0f;  // see updateBounds()
+    float drumPeak = noHitYet;        // the last triggered hit's peak, raised by every peak of the held level since
 };
 
 } // namespace tamberlo

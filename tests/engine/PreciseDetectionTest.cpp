@@ -82,14 +82,21 @@ namespace
 
 TEST (PreciseDetection, aDoubleKickInSixteenthsAt170BpmGivesTwoNotes)
 {
-    const int first = samples (0.1), second = first + samples (60.0 / 170.0 / 4.0);
-    auto signal = silence (samples (0.8));
-    addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, 0.25); // a long boom still sounding at the second stroke
-    addSwellingKick (signal, second, rate, 0.5f, 0.001, 55.0, 0.25);
+    // The first stroke's boom still sounds at the second stroke. A softer second stroke climbs only about
+    // half an onset over the level the boom had fallen back to, so it must be measured from where that
+    // level stood before its climb.
+    struct Case { const char* name; float secondAmplitude; double decaySeconds; };
+    for (const auto& c : { Case { "equal strokes, long boom", 0.5f, 0.25 }, Case { "softer second stroke", 0.3f, 0.1 } })
+    {
+        const int first = samples (0.1), second = first + samples (60.0 / 170.0 / 4.0);
+        auto signal = silence (samples (0.8));
+        addSwellingKick (signal, first, rate, 0.5f, 0.001, 55.0, c.decaySeconds);
+        addSwellingKick (signal, second, rate, c.secondAmplitude, 0.001, 55.0, c.decaySeconds);
 
-    const auto notes = countNotes (signal, kickSettings);
-    EXPECT_EQ (notes.precise, 2u);
-    EXPECT_LT (notes.classic, 2u) << "the fixture must hide the second stroke from the classic rise test";
+        const auto notes = countNotes (signal, kickSettings);
+        EXPECT_EQ (notes.precise, 2u) << c.name;
+        EXPECT_LT (notes.classic, 2u) << c.name << ": the fixture must hide the second stroke from the classic rise test";
+    }
 }
 
 TEST (PreciseDetection, theHostsBlockSizeMovesNoNote)
