@@ -384,6 +384,20 @@ float TriggerEngine::bleedLikeness (const Fingerprint& features, float levelDb, 
     return bleedSimilarity (targetModel, bleedHits, features, levelDb);
 }
 
+Mixture TriggerEngine::drumWithBleedMatch (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                           float bleedSimilarity) const noexcept
+{
+    // Far outside the levels the drum was learned at, what it sounds like there is unknown: near the noise
+    // floor the shapes of hits and bleed alike are mostly noise.
+    if (! withinLearnedReach (targetModel, levelDb))
+        return {};
+    auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb,
+                                         levelSlopes (targetModel));
+    if (! (mixture.similarity * 100.0f >= settings.matchAmount && mixture.similarity > bleedSimilarity))
+        mixture.similarity = -1.0f;
+    return mixture;
+}
+
 float TriggerEngine::drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
                                               float bleedSimilarity) const noexcept
 {
@@ -391,16 +405,9 @@ float TriggerEngine::drumUnderBleedSimilarity (const Fingerprint& features, floa
     // soft stroke under another drum's loud bleed (a floor tom with the ride) sounds more like that bleed
     // than like the drum. It is the drum when the drum together with one learned bleed sound, the drum the
     // larger part, sounds as much like it as the match amount asks and more like it than any learned bleed
-    // sound, alone or with another one. Far outside the levels the drum was learned at, what it sounds
-    // like there is unknown: near the noise floor the shapes of hits and bleed alike are mostly noise.
-    // The caller weighs the pairs of bleed sounds, which cost the most, last.
-    if (! withinLearnedReach (targetModel, levelDb))
-        return -1.0f;
-    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb,
-                                               levelSlopes (targetModel));
-    const bool passes = mixture.secondOverFirstDb <= 0.0f && mixture.similarity * 100.0f >= settings.matchAmount
-                        && mixture.similarity > bleedSimilarity;
-    return passes ? mixture.similarity : -1.0f;
+    // sound, alone or with another one. The caller weighs the pairs of bleed sounds, which cost the most, last.
+    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
+    return mixture.similarity >= 0.0f && mixture.secondOverFirstDb <= 0.0f ? mixture.similarity : -1.0f;
 }
 
 bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb,
@@ -413,16 +420,14 @@ bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& feature
     // bleed; it is the drum when the drum with one learned bleed sound sounds as much like the hit as the
     // match amount asks, more than the closest bleed sound, and leaves at most half the difference (as a
     // similarity's exponent) that two bleed sounds together leave: a third drum's bleed is learned too.
-    if (! sidechainBleed.isKnown() || ! withinLearnedReach (targetModel, levelDb))
+    if (! sidechainBleed.isKnown())
         return false;
     const auto power = [] (float db) { return std::pow (10.0f, 0.1f * db); };
     const float withoutDrum = power (sidechainBleed.bleedLevelFor (sidechainDb)) + power (fellToDb);
     if (power (levelDb) < 2.0f * withoutDrum)
         return false;
-    const auto mixture = closestDrumWithBleed (shapeAtLevel (targetModel, levelDb), bleedHits, features, levelDb,
-                                               levelSlopes (targetModel));
-    return mixture.similarity * 100.0f >= settings.matchAmount && mixture.similarity > bleedSimilarity
-           && (pairSimilarity <= 0.0f || mixture.similarity >= std::sqrt (pairSimilarity));
+    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
+    return mixture.similarity >= 0.0f && (pairSimilarity <= 0.0f || mixture.similarity >= std::sqrt (pairSimilarity));
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept

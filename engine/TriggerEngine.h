@@ -13,6 +13,7 @@
 #include "SidechainBleedLevel.h"
 #include "SoundProfile.h"
 #include "BandAnalyser.h"
+#include "BleedMixture.h"
 
 #include <cstdint>
 #include <vector>
@@ -91,6 +92,11 @@ private:
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
+    /** The drum with one learned bleed sound, closest to the hit: its similarity is -1 unless it is as
+        alike as the match amount asks and more alike than the closest bleed sound, within the learned
+        levels' reach. */
+    Mixture drumWithBleedMatch (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                float bleedSimilarity) const noexcept;
     /** How much a hit the match rejected sounds like the drum under bleed, when that may make it the drum
         (-1 when not); it must still beat two learned bleed sounds together. */
     float drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
