@@ -9,12 +9,17 @@
 namespace tamberlo
 {
 
+/** A learned hit's sidechain level when no sidechain was heard. */
+inline constexpr float unheardSidechainDb = -1000.0f;
+
 /** One learned hit as it was played: its level, how sharply it rose and its spectral shape. */
 struct LearnedHit
 {
     float levelDb = -120.0f;
     float riseDb = 0.0f;   // the largest rise of the fast level over the slow one while it was pending
     Fingerprint features {};
+    // The sidechain's level at the hit: with bleed, how loud the sidechain's drum bleeds into this mic.
+    float sidechainDb = unheardSidechainDb;
 };
 
 /** The most recent hits learned for one sound, kept with their levels: what the drum sounds like at each

@@ -420,14 +420,23 @@ bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& feature
     // bleed; it is the drum when the drum with one learned bleed sound sounds as much like the hit as the
     // match amount asks, more than the closest bleed sound, and leaves at most half the difference (as a
     // similarity's exponent) that two bleed sounds together leave: a third drum's bleed is learned too.
-    if (! sidechainBleed.isKnown())
+    const auto bleed = sidechainBleed.estimate (bleedHits, settings.scMargin);
+    if (! bleed.known)
         return false;
     const auto power = [] (float db) { return std::pow (10.0f, 0.1f * db); };
-    const float withoutDrum = power (sidechainBleed.bleedLevelFor (sidechainDb)) + power (fellToDb);
+    const float withoutDrum = power (bleed.bleedLevelFor (sidechainDb)) + power (fellToDb);
     if (power (levelDb) < 2.0f * withoutDrum)
         return false;
     const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
     return mixture.similarity >= 0.0f && (pairSimilarity <= 0.0f || mixture.similarity >= std::sqrt (pairSimilarity));
+}
+
+bool TriggerEngine::drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                                      float bleedSimilarity) const noexcept
+{
+    // The drum with one learned bleed sound leaves at most half the difference the bleed sound alone leaves.
+    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
+    return mixture.similarity >= 0.0f && mixture.similarity >= std::sqrt (std::max (bleedSimilarity, 0.0f));
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
@@ -556,7 +565,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     else if (learnMode == LearnMode::bleed)
     {
         learn (bleedProfile, features);
-        bleedHits.add ({ levelDb, riseDb, features });
+        bleedHits.add ({ levelDb, riseDb, features, sidechainPeak > 0.0f ? levelToDb (sidechainPeak) : unheardSidechainDb });
         event.outcome = HitOutcome::learnedBleed;
         listener.onHitEvent (event);
         return;
@@ -598,8 +607,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                 && ! (judgedBySound && sidechainHeard
                       && (sidechainLouder ? soundsLikeDrumWithSidechainsDrum() : soundsLikeDrumUnderBleed())))
             {
-                // Heard as the sidechain drum's bleed: how loud that bleed is for its own mic's level.
-                if (judgedBySound && sidechainLouder && bleedSimilarity * 100.0f >= settings.matchAmount)
+                // Heard as the sidechain drum's bleed alone: how loud that bleed is for its own mic's level.
+                // A rejected stroke of the drum heard in it (a kick landing with the snare, before that bleed
+                // level was known) would make the bleed seem louder, and reject the next such stroke too.
+                if (judgedBySound && sidechainLouder && bleedSimilarity * 100.0f >= settings.matchAmount
+                    && ! drumHeardInBleed (features, levelDb, targetModel, bleedSimilarity))
                     sidechainBleed.addBleedHit (levelDb, levelToDb (sidechainPeak));
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);

@@ -106,6 +106,9 @@ private:
     bool soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb, float fellToDb,
                                            const LevelModel& targetModel, float bleedSimilarity,
                                            float pairSimilarity) const noexcept;
+    /** Whether the drum is clearly part of a hit that sounds like learned bleed. */
+    bool drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
+                           float bleedSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;

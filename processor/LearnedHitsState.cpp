@@ -7,7 +7,8 @@ const juce::Identifier learnedHitsTag ("LEARNED_HITS");
 
 namespace
 {
-    const juce::Identifier hitTag ("HIT"), kindId ("kind"), levelId ("level"), riseId ("rise"), featuresId ("features");
+    const juce::Identifier hitTag ("HIT"), kindId ("kind"), levelId ("level"), riseId ("rise"), featuresId ("features"),
+                               sidechainId ("sidechain");
 
     bool readFinite (const juce::var& value, float& result)
     {
@@ -35,6 +36,8 @@ juce::ValueTree learnedHitsToTree (const LearnedHits& target, const LearnedHits&
             child.setProperty (levelId, juce::String (hit.levelDb, 3), nullptr);
             child.setProperty (riseId, juce::String (hit.riseDb, 3), nullptr);
             child.setProperty (featuresId, features.joinIntoString (","), nullptr);
+            if (hit.sidechainDb > unheardSidechainDb)
+                child.setProperty (sidechainId, juce::String (hit.sidechainDb, 3), nullptr);
             tree.appendChild (child, nullptr);
         });
     }
@@ -62,6 +65,9 @@ void learnedHitsFromTree (const juce::ValueTree& tree, LearnedHits& target, Lear
             usable = readFinite (features[b].getDoubleValue(), hit.features[(size_t) b]);
         if (! usable)
             continue;
+        // Learned without a sidechain, or in a state saved before it was kept.
+        if (! readFinite (child[sidechainId], hit.sidechainDb))
+            hit.sidechainDb = unheardSidechainDb;
 
         const auto kind = child[kindId].toString();
         if (kind == "target")

@@ -8,7 +8,7 @@ namespace tamberlo
 {
 
 /** The learned hits in a saved state: one "HIT" child per hit, in the order learned, with its kind
-    ("target" or "bleed"), level, rise and fingerprint. */
+    ("target" or "bleed"), level, rise and fingerprint, and the sidechain's level where one was heard. */
 juce::ValueTree learnedHitsToTree (const LearnedHits& target, const LearnedHits& bleed);
 
 /** Reads what learnedHitsToTree wrote; a hit with a missing or non-finite value is skipped, and each

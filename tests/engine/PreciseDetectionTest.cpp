@@ -39,12 +39,13 @@ namespace
     }
 
     /** Learns the drum and its bleed from two recordings, then judges hits by sound and by the sidechain. */
-    void learnThenMatchWithSidechain (EngineRig& rig, const Signal& learnTarget, const Signal& learnBleed)
+    void learnThenMatchWithSidechain (EngineRig& rig, const Signal& learnTarget, const Signal& learnBleed,
+                                      const Signal* learnBleedSidechain = nullptr)
     {
         rig.engine.learnMode = LearnMode::target;
         rig.run (learnTarget);
         rig.engine.learnMode = LearnMode::bleed;
-        rig.run (learnBleed);
+        rig.run (learnBleed, 512, learnBleedSidechain);
         rig.engine.learnMode = LearnMode::off;
         rig.engine.settings.matchEnable = true;
         rig.engine.settings.scEnable = true;
@@ -60,7 +61,7 @@ namespace
 
     /** Learns a kick played at two strengths and the snare's bleed into the kick mic, then judges hits by
         sound and by the sidechain (the snare's own mic). */
-    void learnKickAndSnareBleed (EngineRig& rig, float loudKick, float softKick)
+    void learnKickAndSnareBleed (EngineRig& rig, float loudKick, float softKick, bool snareMicWhileLearning = false)
     {
         auto learnTarget = silence (samples (2.0)), learnBleed = silence (samples (2.0));
         for (int i = 0; i < 6; ++i)
@@ -68,7 +69,11 @@ namespace
             addKick (learnTarget, samples (0.1 + 0.3 * i), rate, i % 2 == 0 ? loudKick : softKick);
             addSnare (learnBleed, samples (0.1 + 0.3 * i), rate, 0.1f, (uint32_t) (20 + i));
         }
-        learnThenMatchWithSidechain (rig, learnTarget, learnBleed);
+        // The snare's own mic hears it ten times louder than the kick mic does.
+        auto snareMic = learnBleed;
+        for (auto& x : snareMic)
+            x *= 10.0f;
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed, snareMicWhileLearning ? &snareMic : nullptr);
     }
 
     void kickSettings (EngineSettings& s)
@@ -412,5 +417,56 @@ TEST (PreciseDetection, aKickLandingWithALoudSnareIsTheKickWhileTheSnaresBleedAl
         for (int i = 0; i < before; ++i)
             EXPECT_NE (rig.listener.events[(size_t) i].outcome, HitOutcome::triggered) << "the snare's bleed " << i;
         EXPECT_EQ (rig.listener.events.back().outcome, c.expected);
+    }
+}
+
+TEST (PreciseDetection, aKickThatLandsWithEverySnareIsHeardOnceTheSnaresBleedLevelIsKnown)
+{
+    // How loud the snare's bleed is for its own mic's level comes from the bleed learned with the snare mic
+    // connected, or from the take's snare strokes heard alone. A kick under the snare that was rejected
+    // before that was known must not count as the snare's bleed: it would make the bleed seem louder and
+    // reject the kicks after it.
+    struct Case
+    {
+        const char* name;
+        bool snareMicWhileLearning;
+        int kicksFirst, snaresAlone, kicksAfter;
+        int expectedKickNotes;  // among the kicks after
+    };
+    for (const auto& c : { Case { "bleed learned with the snare mic", true, 0, 0, 4, 4 },
+                           Case { "learned without it, never heard alone", false, 0, 0, 4, 0 },
+                           Case { "learned without it, kicks before the snare alone", false, 5, 4, 3, 3 } })
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig (rate);
+        startIn (rig, DetectMode::precise);
+        learnKickAndSnareBleed (rig, 0.4f, 0.1f, c.snareMicWhileLearning);
+
+        const int strokes = c.kicksFirst + c.snaresAlone + c.kicksAfter;
+        auto take = silence (samples (0.3 * (strokes + 1))), snareMic = take;
+        for (int i = 0; i < strokes; ++i)
+        {
+            const int at = samples (0.1 + 0.3 * i);
+            auto stroke = silence ((int) take.size());
+            addSnare (stroke, at, rate, 0.1f, (uint32_t) (60 + i));
+            for (size_t k = 0; k < take.size(); ++k)
+            {
+                take[k] += stroke[k];
+                snareMic[k] += 10.0f * stroke[k];
+            }
+            const bool snareAlone = i >= c.kicksFirst && i < c.kicksFirst + c.snaresAlone;
+            if (! snareAlone)
+                addKick (take, at, rate, 0.04f);
+        }
+        rig.listener.events.clear();
+        rig.run (take, 512, &snareMic);
+
+        ASSERT_EQ (rig.listener.events.size(), (size_t) strokes);
+        int kickNotes = 0;
+        for (int i = c.kicksFirst + c.snaresAlone; i < strokes; ++i)
+            kickNotes += rig.listener.events[(size_t) i].outcome == HitOutcome::triggered ? 1 : 0;
+        EXPECT_EQ (kickNotes, c.expectedKickNotes);
+        for (int i = c.kicksFirst; i < c.kicksFirst + c.snaresAlone; ++i)
+            EXPECT_NE (rig.listener.events[(size_t) i].outcome, HitOutcome::triggered) << "the snare alone " << i;
     }
 }

@@ -233,7 +233,11 @@ TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
         hit.riseDb = 10.0f + 0.1f * (float) i;
         learned.targetHits.add (hit);
     }
+    // Bleed learned with the sidechain heard keeps its level there; without one, there is none to keep.
     hit.levelDb = -33.0f;
+    hit.sidechainDb = -21.25f;
+    learned.bleedHits.add (hit);
+    hit.sidechainDb = unheardSidechainDb;
     learned.bleedHits.add (hit);
     TamberloProcessor original;
     original.getEditorLink().restore (learned);
@@ -249,7 +253,11 @@ TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
     EXPECT_FLOAT_EQ (levels.front(), -37.0f);
     EXPECT_FLOAT_EQ (levels.back(), -5.5f);
     EXPECT_NEAR (target.hits[0].features[23], 11.5f, 1e-3);
-    EXPECT_EQ (restored.engine.bleedHits.count, 1);
+    const auto& bleed = restored.engine.bleedHits;
+    ASSERT_EQ (bleed.count, 2);
+    EXPECT_FLOAT_EQ (bleed.hits[0].sidechainDb, -21.25f);
+    EXPECT_FLOAT_EQ (bleed.hits[1].sidechainDb, unheardSidechainDb);
+    EXPECT_FLOAT_EQ (target.hits[0].sidechainDb, unheardSidechainDb);
     EXPECT_EQ (saveState (restored), blob);
 
     // A state written before the learned hits were kept: the profiles load, and no hit is learned.

@@ -57,8 +57,10 @@ TEST_F (SoundMatch, learnedKickAndBleedRejectTheBleedThatPlainDetectionTriggersO
 
 TEST_F (SoundMatch, savedStateRestoresTheLearnedSoundsInAFreshProcessor)
 {
+    // The bleed's own recording stands in for its sidechain: each learned bleed hit keeps that level.
     const auto run = runTool ({ "kick.wav", "--learn-target", "learn-kick.wav", "--learn-bleed", "learn-bleed.wav",
-                                "--auto-fit", "--save-state", "learned.state", "--json" });
+                                "--learn-sidechain", "learn-bleed.wav", "--auto-fit", "--save-state", "learned.state",
+                                "--json" });
     ASSERT_EQ (run.status, 0) << run.err;
     const auto summary = run.json();
     ASSERT_GT ((int) summary["learned_target"], 0);
@@ -73,6 +75,12 @@ TEST_F (SoundMatch, savedStateRestoresTheLearnedSoundsInAFreshProcessor)
     EXPECT_LE (fresh.getEditorLink().getLearnedMin(), fresh.getEditorLink().getLearnedMax());
     // Auto-fit placed the threshold 6 dB under the quietest learned kick, and the state kept it.
     EXPECT_NEAR (fresh.parameters.getRawParameterValue ("threshold")->load(), fresh.getEditorLink().getLearnedMin() - 6.0f, 0.051f);
+
+    fresh.prepareToPlay (48000.0, 512);
+    int bleedWithSidechain = 0;
+    fresh.engine.bleedHits.forEach ([&] (const LearnedHit& hit) { bleedWithSidechain += hit.sidechainDb > -100.0f ? 1 : 0; });
+    EXPECT_EQ (bleedWithSidechain, (int) summary["learned_bleed"]);
+    fresh.engine.targetHits.forEach ([] (const LearnedHit& hit) { EXPECT_EQ (hit.sidechainDb, unheardSidechainDb); });
 }
 
 TEST_F (SoundMatch, clearTargetForgetsTheLoadedTargetButKeepsTheBleed)

@@ -53,12 +53,15 @@ CaseNotes runCase (const CaseSpec& evaluationCase, const CaseFiles& files,
 
     HostRunner runner (processor, blockSize);
     HitCounts learned;
-    for (const auto& [file, mode] : { std::pair { files.learnTarget(), LearnMode::target },
-                                      std::pair { files.learnBleed(), LearnMode::bleed } })
-    {
-        auto learn = openAudioFile (file);
-        learned += learnFrom (processor, runner, learn, mode);
-    }
+    auto learnTarget = openAudioFile (files.learnTarget());
+    learned += learnFrom (processor, runner, learnTarget, LearnMode::target);
+    // The bleed is learned with the sidechain's microphone connected, as it is in a session.
+    auto learnBleed = openAudioFile (files.learnBleed());
+    std::optional<AudioFile> learnBleedSidechain;
+    if (evaluationCase.sidechainSource)
+        learnBleedSidechain = openAudioFile (files.learnBleedSidechain());
+    learned += learnFrom (processor, runner, learnBleed, LearnMode::bleed,
+                          learnBleedSidechain ? &*learnBleedSidechain : nullptr);
     processor.getEditorLink().autoFit();
 
     applySetting (processor, { "matchEnable", "1" });

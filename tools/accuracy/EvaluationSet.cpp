@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 5;
+    constexpr int setVersion = 6;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -181,7 +181,10 @@ namespace
         // The bleed material is the same kind of playing with the wanted drum silent, each from its own take.
         Prng learnTake (evaluationCase.seed + 1000), bleedTake (evaluationCase.seed + 2000);
         const auto learnBleed = without (playGroove (evaluationCase.groove, learnBleedSeconds, learnTake), evaluationCase.wanted);
-        write (files.learnBleed(), record (evaluationCase, kit, paths, learnBleed, learnBleedSeconds, mixing).main, evaluationCase.sampleRate);
+        const auto learnBleedRecording = record (evaluationCase, kit, paths, learnBleed, learnBleedSeconds, mixing);
+        write (files.learnBleed(), learnBleedRecording.main, evaluationCase.sampleRate);
+        if (evaluationCase.sidechainSource)
+            write (files.learnBleedSidechain(), learnBleedRecording.sidechain, evaluationCase.sampleRate);
 
         const auto bleedOnly = without (playGroove (evaluationCase.groove, bleedOnlySeconds, bleedTake), evaluationCase.wanted);
         const auto bleedRecording = record (evaluationCase, kit, paths, bleedOnly, bleedOnlySeconds, mixing);

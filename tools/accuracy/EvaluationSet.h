@@ -62,6 +62,7 @@ struct CaseFiles
     juce::File sidechain() const          { return folder.getChildFile ("sidechain.wav"); }
     juce::File learnTarget() const        { return folder.getChildFile ("learn-target.wav"); }
     juce::File learnBleed() const         { return folder.getChildFile ("learn-bleed.wav"); }
+    juce::File learnBleedSidechain() const { return folder.getChildFile ("learn-bleed-sidechain.wav"); }
     juce::File bleedOnly() const          { return folder.getChildFile ("bleed-only.wav"); }
     juce::File bleedOnlySidechain() const { return folder.getChildFile ("bleed-only-sidechain.wav"); }
     juce::File truth() const              { return folder.getChildFile ("truth.csv"); }

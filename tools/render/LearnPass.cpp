@@ -3,10 +3,11 @@
 namespace tamberlo
 {
 
-HitCounts learnFrom (TamberloProcessor& processor, HostRunner& runner, AudioFile& material, LearnMode mode)
+HitCounts learnFrom (TamberloProcessor& processor, HostRunner& runner, AudioFile& material, LearnMode mode,
+                     AudioFile* sidechain)
 {
     processor.getEditorLink().requestLearnMode (mode);
-    const auto counts = runner.run (material, nullptr, {});
+    const auto counts = runner.run (material, sidechain, {});
     processor.getEditorLink().requestLearnMode (LearnMode::off);
     return counts;
 }

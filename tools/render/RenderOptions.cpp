@@ -39,7 +39,8 @@ const char* RenderOptions::usage()
 {
     return
         "usage: tamberlo-render [INPUT] [--sidechain FILE] [--program N|NAME] [--state FILE] [--set ID=VALUE]...\n"
-        "                       [--clear-target] [--clear-bleed] [--learn-target FILE]... [--learn-bleed FILE]...\n"
+        "                       [--clear-target] [--clear-bleed] [--learn-target FILE]...\n"
+        "                       [--learn-bleed FILE [--learn-sidechain FILE]]...\n"
         "                       [--auto-fit] [--save-state FILE]\n"
         "                       [--midi OUT.mid] [--hits OUT.csv] [--audio OUT.wav] [--block N]\n"
         "                       [--bpm BPM] [--ppq TICKS] [--quiet] [--json]\n"
@@ -60,6 +61,8 @@ const char* RenderOptions::usage()
         "  --clear-bleed          forget the learned bleed sound before learning\n"
         "  --learn-target FILE    play FILE first with LEARN HIT on (repeatable)\n"
         "  --learn-bleed FILE     play FILE first with LEARN BLEED on (repeatable)\n"
+        "  --learn-sidechain FILE the sidechain microphone recorded with the --learn-bleed FILE just before it:\n"
+        "                         in Precise, bleed learned with it tells how loud the sidechain's drum bleeds\n"
         "  --auto-fit             fit threshold and input range to the learned hits\n"
         "  --save-state FILE      write the resulting plug-in state, loadable by a host\n"
         "  --midi OUT.mid         Standard MIDI File of the notes (by default one tick per sample: 120 bpm with\n"
@@ -113,6 +116,13 @@ RenderOptions RenderOptions::parse (const juce::StringArray& args)
         else if (arg == "--state")                       options.state = nextFile();
         else if (arg == "--learn-target")                options.learnFiles.push_back ({ nextFile(), true });
         else if (arg == "--learn-bleed")                 options.learnFiles.push_back ({ nextFile(), false });
+        else if (arg == "--learn-sidechain")
+        {
+            if (options.learnFiles.empty() || options.learnFiles.back().asTarget
+                || options.learnFiles.back().sidechain != juce::File())
+                fail ("--learn-sidechain gives the sidechain of the --learn-bleed FILE just before it");
+            options.learnFiles.back().sidechain = nextFile();
+        }
         else if (arg == "--clear-target")                options.clearTarget = true;
         else if (arg == "--clear-bleed")                 options.clearBleed = true;
         else if (arg == "--auto-fit")                    options.autoFit = true;

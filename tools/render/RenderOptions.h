@@ -22,6 +22,7 @@ struct RenderOptions
     {
         juce::File file;
         bool asTarget = true; // false: learn as bleed
+        juce::File sidechain; // bleed only: the sidechain microphone while it was recorded, if given
     };
 
     juce::File input;                  // none: render the built-in demo

@@ -59,13 +59,24 @@ namespace
                                   + " Hz differs from the input's " + juce::String (input.sampleRate) + " Hz").toStdString());
         }
         std::vector<AudioFile> learnFiles;
+        std::vector<std::optional<AudioFile>> learnSidechains;
         for (const auto& learn : options.learnFiles)
+        {
             learnFiles.push_back (openAudioFile (learn.file));
+            learnSidechains.emplace_back();
+            if (learn.sidechain == juce::File())
+                continue;
+            learnSidechains.back() = openAudioFile (learn.sidechain);
+            if (! juce::exactlyEqual (learnSidechains.back()->sampleRate, learnFiles.back().sampleRate))
+                throw ToolError ((describeFile (learn.sidechain) + ": sample rate " + juce::String (learnSidechains.back()->sampleRate)
+                                  + " Hz differs from " + describeFile (learn.file) + "'s "
+                                  + juce::String (learnFiles.back().sampleRate) + " Hz").toStdString());
+        }
 
         // An output must not replace a file the run reads, nor another output.
         juce::Array<juce::File> taken { options.input, options.sidechain, options.state };
         for (const auto& learn : options.learnFiles)
-            taken.add (learn.file);
+            taken.addArray ({ learn.file, learn.sidechain });
         for (const auto& target : { options.midi, options.hits, options.audio, options.saveState })
         {
             if (target == juce::File())
@@ -104,7 +115,7 @@ namespace
         for (size_t i = 0; i < learnFiles.size(); ++i)
         {
             link.requestLearnMode (options.learnFiles[i].asTarget ? LearnMode::target : LearnMode::bleed);
-            summary.learning += runner.run (learnFiles[i], nullptr, {});
+            summary.learning += runner.run (learnFiles[i], learnSidechains[i] ? &*learnSidechains[i] : nullptr, {});
         }
         link.requestLearnMode (LearnMode::off);
 
