@@ -23,7 +23,7 @@ namespace
     {
         juce::StringArray samples;
         for (int32_t i = 0; i < attack.length; ++i)
-            samples.add (juce::String (attack.samples[(size_t) i], 9));
+            samples.add (juce::String (attack.samples[(size_t) i], 8, true)); // nine significant digits: exact
 
         juce::ValueTree child (attackTag);
         child.setProperty (kindId, kind, nullptr);
