@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 
 namespace tamberlo
@@ -17,6 +18,9 @@ struct AttackTemplate
     int32_t length = 0;
     double sampleRate = 0.0;   // the rate it was learned at; another rate's template is not used
     float levelDb = -120.0f;   // the learned hit's level: a louder hit replaces it
+
+    /** Whether it holds an attack learned at this rate. */
+    bool usableAt (double rate) const noexcept { return length > 0 && std::abs (sampleRate - rate) <= 0.5; }
 };
 
 } // namespace tamberlo

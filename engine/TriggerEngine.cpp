@@ -369,8 +369,9 @@ void TriggerEngine::learnAttack (int64_t start, float levelDb, int64_t t) noexce
 {
     auto& attack = targetHits.attack;
     const auto length = AttackAligner::templateLengthAt (sampleRate);
-    // Only a hit whose attack the ring still holds whole, up to the current sample.
-    if (levelDb < attack.levelDb || start + length > t + 1)
+    // Only a hit whose attack the ring still holds whole, up to the current sample; an attack learned at
+    // another rate gives way to any.
+    if ((attack.usableAt (sampleRate) && levelDb < attack.levelDb) || start + length > t + 1)
         return;
     for (int32_t i = 0; i < length; ++i)
         attack.samples[(size_t) i] = monoRing[(size_t) ((start + i) & monoMask)];
@@ -383,7 +384,7 @@ int64_t TriggerEngine::alignOnLearnedAttack (int64_t start, int64_t t) const noe
 {
     const auto& attack = targetHits.attack;
     // The template must lie in the ring, up to the current sample, wherever it is tried.
-    if (attack.length == 0 || std::abs (attack.sampleRate - sampleRate) > 0.5 || start + attack.length > t + 1)
+    if (! attack.usableAt (sampleRate) || start + attack.length > t + 1)
         return start;
     const auto earliest = std::max (t - delaySamples, lastTriggeredStart + 1);
     return attackAligner.align (monoRing.data(), monoMask, earliest, start, attack);

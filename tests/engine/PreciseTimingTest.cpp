@@ -235,19 +235,26 @@ TEST (PreciseTiming, aRepeatWhoseSwellHidesUnderTheBoomIsPlacedOnItsStartByTheLe
     learner.run (learnTarget);
     ASSERT_GT (learner.engine.targetHits.attack.length, 0);
 
-    for (const bool learned : { false, true })
+    // An attack learned at another rate is not used.
+    struct Case { const char* name; bool learned; double learnedRate; };
+    for (const auto& c : { Case { "nothing learned", false, rate }, Case { "attack learned", true, rate },
+                           Case { "attack learned at another rate", true, 44100.0 } })
     {
-        SCOPED_TRACE (learned);
+        SCOPED_TRACE (c.name);
         auto rig = kickRig (rate, DetectMode::precise);
         rig.engine.settings.sensitivity = 60.0f;
-        if (learned)
+        if (c.learned)
+        {
             rig.engine.targetHits = learner.engine.targetHits;
+            rig.engine.targetHits.attack.sampleRate = c.learnedRate;
+        }
+        const bool aligned = c.learned && c.learnedRate == rate;
         rig.run (take, 1); // one sample per call: the listener knows the sample of each decision
         const auto latency = rig.engine.delaySamples;
         const auto notes = rig.listener.noteOnTimes();
         ASSERT_EQ (notes.size(), 2u);
         EXPECT_NEAR ((double) (notes[0] - latency), (double) first, (double) samplesIn (0.0002, rate));
-        if (learned)
+        if (aligned)
             EXPECT_NEAR ((double) (notes[1] - latency), (double) second, (double) samplesIn (0.0003, rate));
         else
             EXPECT_GT (notes[1] - latency - second, samplesIn (0.001, rate)) << "the fixture must be late without the attack";
