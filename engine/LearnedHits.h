@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AttackTemplate.h"
 #include "Fingerprint.h"
 
 #include <array>
@@ -23,7 +24,8 @@ struct LearnedHit
 };
 
 /** The most recent hits learned for one sound, kept with their levels: what the drum sounds like at each
-    dynamic, and what the automatic fit reads. A fixed ring; the oldest hit gives way to a new one. */
+    dynamic, and what the automatic fit reads. A fixed ring; the oldest hit gives way to a new one. The
+    loudest hit's attack waveform is kept alongside, and cleared with them. */
 struct LearnedHits
 {
     static constexpr int32_t capacity = 64;
@@ -31,6 +33,7 @@ struct LearnedHits
     std::array<LearnedHit, capacity> hits {};
     int32_t count = 0;  // how many entries hold a hit
     int32_t next = 0;   // where the next hit goes
+    AttackTemplate attack;  // the loudest hit's attack, for placing strokes whose start hides under a boom
 
     void add (const LearnedHit& hit) noexcept
     {

@@ -97,13 +97,18 @@ int64_t OnsetLocator::contextAfterAt (double sampleRate) noexcept
     return std::max ((int64_t) 1, (int64_t) std::lround (contextAfterSeconds * sampleRate));
 }
 
+int64_t OnsetLocator::predictorSpanAt (double sampleRate) noexcept
+{
+    return std::max ((int64_t) 4 * maxOrder, (int64_t) std::lround (predictorSeconds * sampleRate));
+}
+
 void OnsetLocator::prepare (double sampleRate, int64_t maxSearch)
 {
     contextBefore = std::max ((int64_t) 1, (int64_t) std::lround (contextBeforeSeconds * sampleRate));
     contextAfter = contextAfterAt (sampleRate);
     refineSpan = (int64_t) std::lround (refineSeconds * sampleRate);
     minimumSegment = std::max ((int64_t) 2, (int64_t) std::lround (minimumSegmentSeconds * sampleRate));
-    predictorSpan = std::max ((int64_t) 4 * maxOrder, (int64_t) std::lround (predictorSeconds * sampleRate));
+    predictorSpan = predictorSpanAt (sampleRate);
     maxWindow = std::max (maxSearch, (int64_t) 0);
 
     const auto length = (size_t) (refineSpan + contextBefore + maxWindow + 1 + contextAfter + 1);
@@ -182,6 +187,11 @@ OnsetLocator::Predictor OnsetLocator::fitPredictor (const double* x, int64_t n) 
     }
     predictor.order = order;
     return predictor;
+}
+
+OnsetLocator::Predictor OnsetLocator::fitSignalPredictor (const double* x, int64_t n) noexcept
+{
+    return fitPredictor<rawOrder> (x, n);
 }
 
 namespace

@@ -72,7 +72,6 @@ public:
     /** The context after the detection that a search at this rate needs, before prepare(). */
     static int64_t contextAfterAt (double sampleRate) noexcept;
 
-private:
     static constexpr int maxOrder = 8;
 
     /** Prediction-error filter 1 + a[1] z^-1 + ... + a[order] z^-order; order 0 passes the signal. */
@@ -82,9 +81,8 @@ private:
         int order = 0;
     };
 
-    /** The predictor that best foretells x[0, n) from its own past within the span. */
-    template <int order>
-    static Predictor fitPredictor (const double* x, int64_t n) noexcept;
+    /** The predictor of the unfiltered signal's order that best foretells x[0, n) from its own past. */
+    static Predictor fitSignalPredictor (const double* x, int64_t n) noexcept;
 
     /** error[i] is the prediction error of x[i], for i in [0, n); x holds the predictor's order of samples
         before x[0]. */
@@ -92,6 +90,14 @@ private:
 
     /** Copies ring[from, to) into line as doubles. */
     static void copyToLine (const float* ring, int64_t mask, int64_t from, int64_t to, double* line) noexcept;
+
+    /** How long the predictors' learning span is at this rate, in samples. */
+    static int64_t predictorSpanAt (double sampleRate) noexcept;
+
+private:
+    /** The predictor that best foretells x[0, n) from its own past within the span. */
+    template <int order>
+    static Predictor fitPredictor (const double* x, int64_t n) noexcept;
 
     /** The best split in [first, last] of the region's sums; bands given as one or two sum tables. */
     int64_t bestSplit (int64_t regionStart, int64_t detectTime, int64_t first, int64_t last,

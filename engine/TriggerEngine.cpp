@@ -86,6 +86,7 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
     // taken from its start: its note may then go as far back as the look-ahead reaches from that moment.
     repeatStartLead = std::max (earliestStartLead, delaySamples - repeatLocateWait());
     onsetLocator.prepare (sampleRate, repeatStartLead);
+    attackAligner.prepare (sampleRate, delaySamples);
 
     const auto delayLength = nextPowerOfTwoAtLeast (delaySamples + 1);
     delayMask = delayLength - 1;
@@ -112,6 +113,7 @@ void TriggerEngine::reset()
     sidechainFilter.clearState();
     detector.reset();
     lastHitStart = HitDetector::longAgo;
+    lastTriggeredStart = HitDetector::longAgo;
     lastStrokeLevelDb = -1000.0f;
     sidechainBleed.reset();
 
@@ -363,6 +365,31 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     return stroke;
 }
 
+void TriggerEngine::learnAttack (int64_t start, float levelDb, int64_t t) noexcept
+{
+    auto& attack = targetHits.attack;
+    const auto length = AttackAligner::templateLengthAt (sampleRate);
+    // Only a hit whose attack the ring still holds whole, up to the current sample; an attack learned at
+    // another rate gives way to any.
+    if ((attack.usableAt (sampleRate) && levelDb < attack.levelDb) || start + length > t + 1)
+        return;
+    for (int32_t i = 0; i < length; ++i)
+        attack.samples[(size_t) i] = monoRing[(size_t) ((start + i) & monoMask)];
+    attack.length = length;
+    attack.sampleRate = sampleRate;
+    attack.levelDb = levelDb;
+}
+
+int64_t TriggerEngine::alignOnLearnedAttack (int64_t start, int64_t t) const noexcept
+{
+    const auto& attack = targetHits.attack;
+    // The template must lie in the ring, up to the current sample, wherever it is tried.
+    if (! attack.usableAt (sampleRate) || start + attack.length > t + 1)
+        return start;
+    const auto earliest = std::max (t - delaySamples, lastTriggeredStart + 1);
+    return attackAligner.align (monoRing.data(), monoMask, earliest, start, attack);
+}
+
 OnsetLocator::Input TriggerEngine::locatorInput() const noexcept
 {
     return { monoRing.data(), detectionDelay.data(), monoMask, detectionMask };
@@ -558,6 +585,8 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         // A learned target hit still plays: the user hears what is being learned.
         learn (targetProfile, features);
         targetHits.add ({ levelDb, riseDb, features });
+        if (settings.detectMode == DetectMode::precise)
+            learnAttack (start, levelDb, t);
         learnedMin = std::min (levelDb, learnedMin);
         learnedMax = std::max (levelDb, learnedMax);
         event.outcome = HitOutcome::learnedTarget;
@@ -644,7 +673,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
 
     if (settings.detectMode == DetectMode::precise)
     {
-        outputTime = strokeAfterBleed (start, detectTime, t) + delaySamples;
+        auto placed = strokeAfterBleed (start, detectTime, t);
+        // A repeat's attack may hide under the previous stroke's boom, where the search finds only its
+        // body; a hit on silence or on a faint tail is placed on its own attack already.
+        if (placed == start && onset == Onset::repeat)
+            placed = alignOnLearnedAttack (start, t);
+        lastTriggeredStart = placed;
+        outputTime = placed + delaySamples;
         event.time = outputTime;
     }
     event.velocity = hitVelocity (levelDb, settings);

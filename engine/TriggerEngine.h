@@ -14,6 +14,7 @@
 #include "SoundProfile.h"
 #include "BandAnalyser.h"
 #include "BleedMixture.h"
+#include "AttackAligner.h"
 
 #include <cstdint>
 #include <vector>
@@ -115,6 +116,12 @@ private:
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
     bool bringsSomethingNew (int64_t detectTime) noexcept;
+    /** Precise: the learned target's attack, from the located start of the hit learned at `start`, when it
+        is the loudest learned yet. */
+    void learnAttack (int64_t start, float levelDb, int64_t t) noexcept;
+    /** Precise: a triggered hit's start moved earlier to where the learned attack fits the take, never
+        before the decided hit's note may go nor onto the last triggered hit. */
+    int64_t alignOnLearnedAttack (int64_t start, int64_t t) const noexcept;
     // A doubling of the energy within 1 ms: beyond what chance gives in steady noise.
     static constexpr float freshRiseDb = 3.0f;
     static constexpr float faintPrecursorDb = 20.0f;  // bleed before a stroke: a tenth of its level or less
@@ -133,6 +140,8 @@ private:
     int64_t earliestStartLead = 0;  // how far before its detection a hit's start may be placed
     int64_t repeatStartLead = 0;    // the same for a Precise repeat, located before its frame is complete
     int64_t lastHitStart = HitDetector::longAgo;
+    AttackAligner attackAligner;
+    int64_t lastTriggeredStart = HitDetector::longAgo;  // the start of the last hit that triggered
     float lastStrokeLevelDb = -1000.0f;       // the level of the last stroke that triggered
     SidechainBleedLevel sidechainBleed;       // Precise: how loud the sidechain's drum bleeds into the main mic
     static constexpr float farSofterDb = 12.0f; // a quarter of its level

@@ -202,3 +202,63 @@ TEST (PreciseTiming, theSecondStrokeOfAFastDoubleOnALoudBoomIsPlacedOnItsStart)
             EXPECT_GE (precise.notes[i], precise.decided[i]) << c.name;
     }
 }
+
+TEST (PreciseTiming, aRepeatWhoseSwellHidesUnderTheBoomIsPlacedOnItsStartByTheLearnedAttack)
+{
+    // A kick whose stroke begins as a slow swell with a soft thump and no click: on the previous stroke's
+    // boom nothing in it changes sharply before its body has risen, a millisecond and more in. The same
+    // stroke learned alone gives its whole attack, which the take then shows from its first sample on.
+    const double rate = 48000.0;
+    const auto addSwellKick = [rate] (Signal& signal, int at, float amplitude)
+    {
+        for (int i = std::max (at, 0); i < (int) signal.size(); ++i)
+        {
+            const double t = (i - at) / rate;
+            const double swell = 1.0 - std::exp (-t / 0.003);
+            const double thump = 0.1 * swell * std::exp (-t / 0.004) * std::sin (2.0 * M_PI * 600.0 * t);
+            const double body = swell * swell * std::exp (-t / 0.25) * std::sin (2.0 * M_PI * 55.0 * t);
+            signal[(size_t) i] += (float) (amplitude * (thump + body));
+        }
+    };
+    const int first = 4800, second = first + (int) samplesIn (60.0 / 170.0 / 4.0, rate);
+    auto take = silence (24000);
+    addRoomNoise (take, rate);
+    addSwellKick (take, first, 0.5f);
+    addSwellKick (take, second, 0.5f);
+
+    auto learnTarget = silence (48000);
+    addRoomNoise (learnTarget, rate);
+    for (int i = 0; i < 3; ++i)
+        addSwellKick (learnTarget, 4800 + 14400 * i, 0.6f);
+    auto learner = kickRig (rate, DetectMode::precise);
+    learner.engine.learnMode = LearnMode::target;
+    learner.run (learnTarget);
+    ASSERT_GT (learner.engine.targetHits.attack.length, 0);
+
+    // An attack learned at another rate is not used.
+    struct Case { const char* name; bool learned; double learnedRate; };
+    for (const auto& c : { Case { "nothing learned", false, rate }, Case { "attack learned", true, rate },
+                           Case { "attack learned at another rate", true, 44100.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        auto rig = kickRig (rate, DetectMode::precise);
+        rig.engine.settings.sensitivity = 60.0f;
+        if (c.learned)
+        {
+            rig.engine.targetHits = learner.engine.targetHits;
+            rig.engine.targetHits.attack.sampleRate = c.learnedRate;
+        }
+        const bool aligned = c.learned && c.learnedRate == rate;
+        rig.run (take, 1); // one sample per call: the listener knows the sample of each decision
+        const auto latency = rig.engine.delaySamples;
+        const auto notes = rig.listener.noteOnTimes();
+        ASSERT_EQ (notes.size(), 2u);
+        EXPECT_NEAR ((double) (notes[0] - latency), (double) first, (double) samplesIn (0.0002, rate));
+        if (aligned)
+            EXPECT_NEAR ((double) (notes[1] - latency), (double) second, (double) samplesIn (0.0003, rate));
+        else
+            EXPECT_GT (notes[1] - latency - second, samplesIn (0.001, rate)) << "the fixture must be late without the attack";
+        for (size_t i = 0; i < rig.listener.events.size(); ++i)
+            EXPECT_GE (rig.listener.events[i].time, rig.listener.eventSamples[i]);
+    }
+}

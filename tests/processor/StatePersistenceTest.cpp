@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 using namespace tamberlo;
 using namespace tamberlo::test;
 
@@ -221,7 +224,7 @@ TEST (StatePersistence, aRestoreAndAClearWaitingForTheSameBlockEndEmpty)
     EXPECT_EQ (p.getEditorLink().getTarget().count.load(), 0);
 }
 
-TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
+TEST (StatePersistence, learnedHitsWithTheirAttackRoundTripAndOlderStatesWithoutThemLoad)
 {
     LearnedState learned;
     LearnedHit hit;
@@ -239,6 +242,12 @@ TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
     learned.bleedHits.add (hit);
     hit.sidechainDb = unheardSidechainDb;
     learned.bleedHits.add (hit);
+    auto& attack = learned.targetHits.attack;
+    attack.length = 384;
+    attack.sampleRate = 48000.0;
+    attack.levelDb = -6.5f;
+    for (int32_t i = 0; i < attack.length; ++i)
+        attack.samples[(size_t) i] = 0.3f * std::sin (0.01f * (float) (i * i)) + 1.0e-7f * (float) i;
     TamberloProcessor original;
     original.getEditorLink().restore (learned);
     const auto blob = saveState (original);
@@ -258,7 +267,25 @@ TEST (StatePersistence, learnedHitsRoundTripAndAnOlderStateWithoutThemLoads)
     EXPECT_FLOAT_EQ (bleed.hits[0].sidechainDb, -21.25f);
     EXPECT_FLOAT_EQ (bleed.hits[1].sidechainDb, unheardSidechainDb);
     EXPECT_FLOAT_EQ (target.hits[0].sidechainDb, unheardSidechainDb);
+    const auto& restoredAttack = target.attack;
+    ASSERT_EQ (restoredAttack.length, attack.length);
+    EXPECT_EQ (restoredAttack.sampleRate, 48000.0);
+    EXPECT_FLOAT_EQ (restoredAttack.levelDb, -6.5f);
+    EXPECT_TRUE (std::equal (attack.samples.begin(), attack.samples.begin() + attack.length, restoredAttack.samples.begin()));
+    EXPECT_EQ (restored.engine.bleedHits.attack.length, 0);
     EXPECT_EQ (saveState (restored), blob);
+
+    // A state written before the attack was kept: the hits load, with no attack.
+    auto withoutAttack = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    ASSERT_NE (withoutAttack, nullptr);
+    withoutAttack->getChildByName ("LEARNED_HITS")->deleteAllChildElementsWithTagName ("ATTACK");
+    juce::MemoryBlock beforeAttack;
+    juce::AudioProcessor::copyXmlToBinary (*withoutAttack, beforeAttack);
+    TamberloProcessor fromBeforeAttack;
+    fromBeforeAttack.setStateInformation (beforeAttack.getData(), (int) beforeAttack.getSize());
+    fromBeforeAttack.prepareToPlay (48000.0, 512);
+    EXPECT_EQ (fromBeforeAttack.engine.targetHits.count, LearnedHits::capacity);
+    EXPECT_EQ (fromBeforeAttack.engine.targetHits.attack.length, 0);
 
     // A state written before the learned hits were kept: the profiles load, and no hit is learned.
     auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());

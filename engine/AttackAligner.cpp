@@ -1,0 +1,86 @@
+#include "AttackAligner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tamberlo
+{
+
+namespace
+{
+    // From the stroke's first sample well into its body: a kick's boom rises within 2-4 ms.
+    constexpr double templateSeconds = 0.008;
+    // The fit (the normalised correlation) taken as the stroke's: at least half the innovation's power
+    // explained by the template at one place; below it the best place is as often the ringing's.
+    constexpr double minimumFit = 0.5;
+    constexpr double tinyEnergy = 1.0e-30;
+    constexpr int32_t order = OnsetLocator::maxOrder;
+}
+
+int32_t AttackAligner::templateLengthAt (double sampleRate) noexcept
+{
+    return (int32_t) std::clamp ((int64_t) std::lround (templateSeconds * sampleRate), (int64_t) 0,
+                                 (int64_t) AttackTemplate::capacity);
+}
+
+void AttackAligner::prepare (double sampleRate, int64_t newMaxSearch)
+{
+    maxSearch = std::max (newMaxSearch, (int64_t) 0);
+    predictorSpan = OnsetLocator::predictorSpanAt (sampleRate);
+    line.assign ((size_t) (predictorSpan + maxSearch + 1 + AttackTemplate::capacity), 0.0);
+    error.assign (line.size(), 0.0);
+    templateLine.assign ((size_t) (order + AttackTemplate::capacity), 0.0);
+    templateError.assign ((size_t) AttackTemplate::capacity, 0.0);
+}
+
+int64_t AttackAligner::align (const float* ring, int64_t mask, int64_t earliest, int64_t latest,
+                              const AttackTemplate& attack) const noexcept
+{
+    const int64_t length = std::clamp (attack.length, 0, AttackTemplate::capacity);
+    const int64_t lags = std::min (latest - earliest, maxSearch);
+    if (length <= order || lags <= 0)
+        return latest;
+    const int64_t first = latest - lags;
+
+    // The predictor learns what the ringing foretells from the span before the search; the take and the
+    // template both pass through it.
+    OnsetLocator::copyToLine (ring, mask, first - predictorSpan, latest + length, line.data());
+    const auto predictor = OnsetLocator::fitSignalPredictor (line.data(), predictorSpan);
+    OnsetLocator::predictionErrors (line.data() + predictorSpan, lags + length, predictor, error.data());
+    std::copy (attack.samples.begin(), attack.samples.begin() + length, templateLine.begin() + order);
+    OnsetLocator::predictionErrors (templateLine.data() + order, length, predictor, templateError.data());
+
+    double templateEnergy = 0.0, windowEnergy = 0.0;
+    for (int64_t j = 0; j < length; ++j)
+    {
+        templateEnergy += templateError[(size_t) j] * templateError[(size_t) j];
+        windowEnergy += error[(size_t) j] * error[(size_t) j];
+    }
+    if (! (templateEnergy > tinyEnergy))
+        return latest;
+
+    double bestFit = minimumFit;
+    int64_t bestLag = lags;
+    for (int64_t lag = 0; lag <= lags; ++lag)
+    {
+        if (lag > 0)
+        {
+            const double entering = error[(size_t) (lag + length - 1)], leaving = error[(size_t) (lag - 1)];
+            windowEnergy = std::max (windowEnergy + entering * entering - leaving * leaving, 0.0);
+        }
+        double dot = 0.0;
+        const double* window = error.data() + lag;
+        for (int64_t j = 0; j < length; ++j)
+            dot += templateError[(size_t) j] * window[j];
+        const double energy = windowEnergy * templateEnergy;
+        const double fit = energy > tinyEnergy ? dot / std::sqrt (energy) : 0.0;
+        if (fit > bestFit)
+        {
+            bestFit = fit;
+            bestLag = lag;
+        }
+    }
+    return first + bestLag;
+}
+
+} // namespace tamberlo
