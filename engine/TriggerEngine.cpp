@@ -111,7 +111,7 @@ void TriggerEngine::reset()
     detectionFilter.clearState();
     sidechainFilter.clearState();
     detector.reset();
-    lastHitStart = HitDetector::longAgo;
+    lastHitStart = strokeMovedOnto = HitDetector::longAgo;
     lastStrokeLevelDb = -1000.0f;
     sidechainBleed.reset();
 
@@ -358,8 +358,6 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     if (stroke <= start || rise.bodyDb < faintPrecursorDb || rise.clickDb < onsetDb
         || onsetLocator.bandRiseAt (input, stroke, bandDelaySamples()) < onsetDb)
         return start;
-    // Later starts are searched after this one, so the gate's openings stay in time order.
-    lastHitStart = stroke;
     return stroke;
 }
 
@@ -432,8 +430,22 @@ bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& feature
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
-    const auto rise = onsetLocator.riseAt (locatorInput(), start);
-    return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
+    // A new stroke also sets the drum itself ringing anew, so the detection band, the drum's own, rises with
+    // it. A kick's boom swinging into its larger second lobe, 13 ms into the stroke, raises the unfiltered
+    // signal and its click out of the dip between the lobes while the band, which holds the boom, falls.
+    const auto input = locatorInput();
+    const auto rise = onsetLocator.riseAt (input, start);
+    return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb
+           && onsetLocator.bandRiseAt (input, start, bandDelaySamples()) >= freshRiseDb;
+}
+
+bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept
+{
+    // A start placed on another drum's bleed just before the main stroke is judged at the stroke.
+    if (bringsFreshTransient (start))
+        return true;
+    const auto stroke = strokeAfterBleed (start, detectTime, t);
+    return stroke != start && bringsFreshTransient (stroke);
 }
 
 bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept
@@ -537,10 +549,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone;
     // such a swell is neither learned nor played. A repeat on a ringing drum must bring what the ringing
     // did not foretell: two modes beating in a kick's or a tom's tail swell by 10 dB and more, yet follow
-    // their past exactly.
-    const bool freshStroke = onset == Onset::rise
-                             || (onset == Onset::flam ? bringsFreshTransient (start)
-                                                      : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo)));
+    // their past exactly. A stroke that an earlier hit's note was moved onto, after the bleed before it,
+    // is that hit's when this detection's start lies on it or within the spacing of two detections after.
+    const bool sameStrokeAgain = start >= strokeMovedOnto && start - strokeMovedOnto < block.detection.minimumSpacing;
+    const bool freshStroke = ! sameStrokeAgain
+                             && (onset == Onset::rise
+                                 || (onset == Onset::flam ? flamIsFresh (start, detectTime, t)
+                                                          : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo))));
     if (learnMode != LearnMode::off && ! freshStroke)
         return;
 
@@ -632,7 +647,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
 
     if (settings.detectMode == DetectMode::precise)
     {
-        outputTime = strokeAfterBleed (start, detectTime, t) + delaySamples;
+        const auto stroke = strokeAfterBleed (start, detectTime, t);
+        // Later starts are searched after this one, so the gate's openings stay in time order.
+        if (stroke != start)
+            lastHitStart = strokeMovedOnto = stroke;
+        outputTime = stroke + delaySamples;
         event.time = outputTime;
     }
     event.velocity = hitVelocity (levelDb, settings);

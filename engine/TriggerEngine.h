@@ -107,6 +107,7 @@ private:
                                            const LevelModel& targetModel, float bleedSimilarity,
                                            float pairSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
+    bool flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
@@ -130,6 +131,7 @@ private:
     int64_t earliestStartLead = 0;  // how far before its detection a hit's start may be placed
     int64_t repeatStartLead = 0;    // the same for a Precise repeat, located before its frame is complete
     int64_t lastHitStart = HitDetector::longAgo;
+    int64_t strokeMovedOnto = HitDetector::longAgo;  // the last stroke a note was moved onto, after bleed
     float lastStrokeLevelDb = -1000.0f;       // the level of the last stroke that triggered
     SidechainBleedLevel sidechainBleed;       // Precise: how loud the sidechain's drum bleeds into the main mic
     static constexpr float farSofterDb = 12.0f; // a quarter of its level
