@@ -431,8 +431,9 @@ bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& feature
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
     // A new stroke also sets the drum itself ringing anew, so the detection band, the drum's own, rises with
-    // it. A kick's boom swinging into its larger second lobe, 13 ms into the stroke, raises the unfiltered
-    // signal and its click out of the dip between the lobes while the band, which holds the boom, falls.
+    // it. A kick's boom swinging into its next lobe, 13 ms into the stroke, raises the unfiltered signal out
+    // of a zero crossing, and with another drum's bleed its click too, while the band, which holds the boom
+    // and lags it, falls.
     const auto input = locatorInput();
     const auto rise = onsetLocator.riseAt (input, start);
     return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb
