@@ -449,14 +449,17 @@ bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) n
     return stroke != start && bringsFreshTransient (stroke);
 }
 
-bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept
+bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept
 {
     if (! bringsSomethingNew (detectTime))
         return false;
     // Far softer than the stroke it follows and rising less than an onset out of that stroke's ringing, it
-    // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks.
+    // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks. Two
+    // modes beating dive into nulls far deeper than an onset, and swell back out of them toward where the
+    // ringing fell from, as both modes decay: it is out of the ringing only above where the ringing stood
+    // before it last fell by half an onset.
     const bool farSofter = levelDb < lastStrokeLevelDb - farSofterDb;
-    const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb;
+    const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb && levelDb > fellFromDb;
     return ! farSofter || outOfTheRinging
            || onsetLocator.riseAt (locatorInput(), start).clickDb >= freshRiseDb;
 }
@@ -521,7 +524,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float riseDb = levelToDb (hit.riseRatio);
     const Onset onset = hit.onset;
     const bool located = hit.located;
-    const float fellTo = hit.fellTo;
+    const float fellTo = hit.fellTo, fellFrom = hit.fellFrom;
     const int64_t locatedStart = hit.start, frameTime = hit.frameTime;
     detector.release (hit);
 
@@ -556,7 +559,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const bool freshStroke = ! sameStrokeAgain
                              && (onset == Onset::rise
                                  || (onset == Onset::flam ? flamIsFresh (start, detectTime, t)
-                                                          : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo))));
+                                                          : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo), levelToDb (fellFrom))));
     if (learnMode != LearnMode::off && ! freshStroke)
         return;
 

@@ -108,7 +108,7 @@ private:
                                            float pairSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     bool flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept;
-    bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
+    bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
