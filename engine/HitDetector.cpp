@@ -48,7 +48,7 @@ void HitDetector::reset() noexcept
     dynamicStartTime = 0;
     heldLevels = {};
     drumPeak = noHitYet;
-    strokePeak = settledPeak = valley = fallingLevel = flamFloor = alertLevel = fallingBound = 0.0f;
+    strokePeak = settledPeak = valley = fallingLevel = flamFloor = alertLevel = fallingBound = stepPeak = beforeLastStep = 0.0f;
     peakTime = -1;  // the first sample after a reset counts as one since the (empty) peak
     strokeDecaying = false;
     for (auto& hit : pending)

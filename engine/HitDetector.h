@@ -35,6 +35,7 @@ struct PendingHit
     int64_t start = 0;           // that start
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
     float fellTo = 0.0f;         // Precise repeat: the level the previous stroke had fallen back to
+    float fellFrom = 0.0f;       // and where its ringing stood before it last fell by half an onset
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -109,6 +110,12 @@ public:
             {
                 valley = std::min (valley, levels.held);
                 updateBounds (timing);
+                // The ringing's fall in steps of half an onset: where it stood before the last step.
+                if (levels.held * timing.halfOnsetRatio <= stepPeak)
+                {
+                    beforeLastStep = stepPeak;
+                    stepPeak = levels.held;
+                }
             }
             // The recent level where a climb of the held level starts: over a stroke's 1-2 ms climb the
             // recent level below follows it by a dB or more.
@@ -117,6 +124,7 @@ public:
             levels.held = magnitude;
             levels.holdUntil = t + timing.holdSamples;
             drumPeak = std::max (drumPeak, magnitude);
+            stepPeak = std::max (stepPeak, magnitude);
         }
         else if (t > levels.holdUntil)
             levels.held += (magnitude - levels.held) * timing.fastReleaseCoefficient;
@@ -228,7 +236,7 @@ public:
                 else if (t - lastDetectTime >= timing.flamSpacing && fastEnvelope >= settled * flamRatio)
                     onset = Onset::flam;
 
-                if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset, lowest))
+                if (onset != Onset::rise && levelToDb (fastEnvelope) > thresholdDb && open (t, timing, onset, lowest, beforeLastStep))
                 {
                     startStroke (t, levels.held, timing);
                     return true;
@@ -321,14 +329,14 @@ private:
 
     /** Opens a pending hit in the first free slot (lost when all are busy, still disarming and counting
         for the spacing). */
-    bool open (int64_t t, const Timing& timing, Onset onset, float fellTo = 0.0f) noexcept
+    bool open (int64_t t, const Timing& timing, Onset onset, float fellTo = 0.0f, float fellFrom = 0.0f) noexcept
     {
         for (auto& hit : pending)
         {
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo };
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo, fellFrom };
                 ++numActive;
                 break;
             }
@@ -344,7 +352,7 @@ private:
         changes with a new peak is kept; the rest follows from the held level (see followHeld()). */
     void startStroke (int64_t t, float heldLevel, const Timing& timing) noexcept
     {
-        strokePeak = valley = heldLevel;
+        strokePeak = valley = stepPeak = beforeLastStep = heldLevel;
         settledPeak = 0.0f;
         strokeDecaying = false;
         newPeak (t);
@@ -445,6 +453,9 @@ private:
     float flamFloor = 0.0f;           // a flam's main stroke must reach at least this
     float alertLevel = 0.0f, fallingBound = 0.0f;  // see updateBounds()
     float drumPeak = noHitYet;        // the last triggered hit's peak, raised by every peak of the held level since
+    // The stroke's ringing falling in steps of half an onset: the highest level since the last step, and where
+    // it stood before that step.
+    float stepPeak = 0.0f, beforeLastStep = 0.0f;
 };
 
 } // namespace tamberlo

@@ -112,8 +112,7 @@ void TriggerEngine::reset()
     detectionFilter.clearState();
     sidechainFilter.clearState();
     detector.reset();
-    lastHitStart = HitDetector::longAgo;
-    lastTriggeredStart = HitDetector::longAgo;
+    lastHitStart = strokeMovedOnto = lastTriggeredStart = HitDetector::longAgo;
     lastStrokeLevelDb = -1000.0f;
     sidechainBleed.reset();
 
@@ -360,8 +359,6 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     if (stroke <= start || rise.bodyDb < faintPrecursorDb || rise.clickDb < onsetDb
         || onsetLocator.bandRiseAt (input, stroke, bandDelaySamples()) < onsetDb)
         return start;
-    // Later starts are searched after this one, so the gate's openings stay in time order.
-    lastHitStart = stroke;
     return stroke;
 }
 
@@ -468,18 +465,36 @@ bool TriggerEngine::drumHeardInBleed (const Fingerprint& features, float levelDb
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
 {
-    const auto rise = onsetLocator.riseAt (locatorInput(), start);
-    return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb;
+    // A new stroke also sets the drum itself ringing anew, so the detection band, the drum's own, rises with
+    // it. A kick's boom swinging into its next lobe, 13 ms into the stroke, raises the unfiltered signal out
+    // of a zero crossing, and with another drum's bleed its click too, while the band, which holds the boom
+    // and lags it, falls.
+    const auto input = locatorInput();
+    const auto rise = onsetLocator.riseAt (input, start);
+    return rise.bodyDb >= freshRiseDb && rise.clickDb >= freshRiseDb
+           && onsetLocator.bandRiseAt (input, start, bandDelaySamples()) >= freshRiseDb;
 }
 
-bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept
+bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept
+{
+    // A start placed on another drum's bleed just before the main stroke is judged at the stroke.
+    if (bringsFreshTransient (start))
+        return true;
+    const auto stroke = strokeAfterBleed (start, detectTime, t);
+    return stroke != start && bringsFreshTransient (stroke);
+}
+
+bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept
 {
     if (! bringsSomethingNew (detectTime))
         return false;
     // Far softer than the stroke it follows and rising less than an onset out of that stroke's ringing, it
-    // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks.
+    // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks. Two
+    // modes beating dive into nulls far deeper than an onset, and swell back out of them toward where the
+    // ringing fell from, as both modes decay: it is out of the ringing only above where the ringing stood
+    // before it last fell by half an onset.
     const bool farSofter = levelDb < lastStrokeLevelDb - farSofterDb;
-    const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb;
+    const bool outOfTheRinging = levelDb - fellToDb >= block.detection.onsetDb && levelDb > fellFromDb;
     return ! farSofter || outOfTheRinging
            || onsetLocator.riseAt (locatorInput(), start).clickDb >= freshRiseDb;
 }
@@ -544,7 +559,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     const float riseDb = levelToDb (hit.riseRatio);
     const Onset onset = hit.onset;
     const bool located = hit.located;
-    const float fellTo = hit.fellTo;
+    const float fellTo = hit.fellTo, fellFrom = hit.fellFrom;
     const int64_t locatedStart = hit.start, frameTime = hit.frameTime;
     detector.release (hit);
 
@@ -573,10 +588,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone;
     // such a swell is neither learned nor played. A repeat on a ringing drum must bring what the ringing
     // did not foretell: two modes beating in a kick's or a tom's tail swell by 10 dB and more, yet follow
-    // their past exactly.
-    const bool freshStroke = onset == Onset::rise
-                             || (onset == Onset::flam ? bringsFreshTransient (start)
-                                                      : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo)));
+    // their past exactly. A stroke that an earlier hit's note was moved onto, after the bleed before it,
+    // is that hit's when this detection's start lies on it or within the spacing of two detections after.
+    const bool sameStrokeAgain = start >= strokeMovedOnto && start - strokeMovedOnto < block.detection.minimumSpacing;
+    const bool freshStroke = ! sameStrokeAgain
+                             && (onset == Onset::rise
+                                 || (onset == Onset::flam ? flamIsFresh (start, detectTime, t)
+                                                          : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo), levelToDb (fellFrom))));
     if (learnMode != LearnMode::off && ! freshStroke)
         return;
 
@@ -674,9 +692,12 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
     if (settings.detectMode == DetectMode::precise)
     {
         auto placed = strokeAfterBleed (start, detectTime, t);
+        // Later starts are searched after this one, so the gate's openings stay in time order.
+        if (placed != start)
+            lastHitStart = strokeMovedOnto = placed;
         // A repeat's attack may hide under the previous stroke's boom, where the search finds only its
         // body; a hit on silence or on a faint tail is placed on its own attack already.
-        if (placed == start && onset == Onset::repeat)
+        else if (onset == Onset::repeat)
             placed = alignOnLearnedAttack (start, t);
         lastTriggeredStart = placed;
         outputTime = placed + delaySamples;

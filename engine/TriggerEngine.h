@@ -111,7 +111,8 @@ private:
     bool drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
                            float bleedSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
-    bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb) noexcept;
+    bool flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept;
+    bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
     EngineSettings detectionSettings() const noexcept;
     static constexpr float learningReachDb = 20.0f, learningFloorDb = -60.0f;
@@ -142,6 +143,7 @@ private:
     int64_t lastHitStart = HitDetector::longAgo;
     AttackAligner attackAligner;
     int64_t lastTriggeredStart = HitDetector::longAgo;  // the start of the last hit that triggered
+    int64_t strokeMovedOnto = HitDetector::longAgo;  // the last stroke a note was moved onto, after bleed
     float lastStrokeLevelDb = -1000.0f;       // the level of the last stroke that triggered
     SidechainBleedLevel sidechainBleed;       // Precise: how loud the sidechain's drum bleeds into the main mic
     static constexpr float farSofterDb = 12.0f; // a quarter of its level

@@ -165,6 +165,36 @@ TEST (PreciseDetection, aSoftSwellInALoudKicksRingingIsANoteOnlyWithAnAttackOfIt
     }
 }
 
+TEST (PreciseDetection, aSoftClicklessRiseOutOfABeatingKicksNullIsANoteOnlyAboveWhereTheRingingFellFrom)
+{
+    // A kick ringing in two modes 6 Hz apart dives into a null every 167 ms. Out of its second null something
+    // over 20 dB softer than the stroke rises, at another pitch and without a click. Under where the ringing
+    // stood before it last fell by half an onset into the null, it may be the ringing swelling back, however
+    // deep the null; above it, it is not.
+    struct Case { const char* name; float amplitude; size_t notes; };
+    for (const auto& c : { Case { "under where the ringing fell from", 0.03f, 1u }, Case { "above it", 0.045f, 2u } })
+    {
+        const int first = samples (0.1), second = first + samples (0.25);
+        auto signal = silence (samples (0.8));
+        addNoiseBurst (signal, 0, rate, 0.0008f, 1.0e9, 7);
+        for (int i = first; i < (int) signal.size(); ++i)
+        {
+            const double t = (i - first) / rate;
+            const double ring = std::cos (6.283185307 * 55.0 * t) + std::cos (6.283185307 * 61.0 * t);
+            signal[(size_t) i] += (float) (0.25 * std::exp (-t / 0.07) * ring);
+        }
+        for (int i = second; i < (int) signal.size(); ++i)
+        {
+            const double t = (i - second) / rate;
+            const double rise = t < 0.002 ? 0.5 - 0.5 * std::cos (3.14159265 * t / 0.002) : 1.0;
+            signal[(size_t) i] += (float) (c.amplitude * rise * std::exp (-t / 0.1) * std::sin (6.283185307 * 75.0 * t));
+        }
+
+        const auto notes = countNotes (signal, kickSettings);
+        EXPECT_EQ (notes.precise, c.notes) << c.name;
+    }
+}
+
 TEST (PreciseDetection, aFlamIsTwoNotesAndARingingTomOne)
 {
     struct Case { const char* name; bool flam; size_t notes; };
