@@ -96,6 +96,7 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
                                                                   repeatStartLead + onsetLocator.getContextBefore() + fftSize + 1));
     detectionMask = detectionLength - 1;
     detectionDelay.assign ((size_t) detectionLength, 0.0f);
+    sidechainRing.assign ((size_t) detectionLength, 0.0f);
     delayedSamples.assign ((size_t) numChannels, 0.0f);
 
     telemetry.prepare (samplesPerFrame, delaySamples / samplesPerFrame);
@@ -120,6 +121,7 @@ void TriggerEngine::reset()
     for (auto& ring : channelDelays)
         std::fill (ring.begin(), ring.end(), 0.0f);
     std::fill (detectionDelay.begin(), detectionDelay.end(), 0.0f);
+    std::fill (sidechainRing.begin(), sidechainRing.end(), 0.0f);
 
     midi.clear();
 
@@ -239,9 +241,13 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
         const float y = detectionFilter.process (mono);
         const float magnitude = std::abs (y);
         detector.followLevel (magnitude, block.detection);
+        float sidechainBand = 0.0f;
         if (sidechain != nullptr)
-            detector.followSidechain (std::abs (sidechainFilter.process (toDetectionSample (sidechain[i]))),
-                                      block.detection);
+        {
+            sidechainBand = sidechainFilter.process (toDetectionSample (sidechain[i]));
+            detector.followSidechain (std::abs (sidechainBand), block.detection);
+        }
+        sidechainRing[(size_t) (t & detectionMask)] = sidechainBand;
 
         const float thresholdDb = detector.effectiveThreshold (t, block.detection);
         if constexpr (precise)
@@ -351,15 +357,54 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto latest = std::min (detectTime + earliestStartLead, t - repeatLocateWait());
     const auto input = locatorInput();
     const auto onsetDb = block.detection.onsetDb;
-    if (lastHitStart != start || latest <= start + 1 || onsetLocator.bandRiseAt (input, start, bandDelaySamples()) >= onsetDb)
+    const auto bandDelay = bandDelaySamples();
+    if (lastHitStart != start || latest <= start + 1)
+        return start;
+    const bool bandOnsetAtStart = onsetLocator.bandRiseAt (input, start, bandDelay) >= onsetDb;
+    if (bandOnsetAtStart && ! settings.scEnable)
         return start;
 
-    const auto stroke = onsetLocator.locate (input, latest, start + 1, bandDelaySamples());
-    const auto rise = onsetLocator.riseAt (input, stroke);
-    if (stroke <= start || rise.bodyDb < faintPrecursorDb || rise.clickDb < onsetDb
-        || onsetLocator.bandRiseAt (input, stroke, bandDelaySamples()) < onsetDb)
+    const auto stroke = onsetLocator.locate (input, latest, start + 1, bandDelay);
+    if (stroke <= start)
         return start;
-    return stroke;
+    const auto rise = onsetLocator.riseAt (input, stroke);
+    if (rise.clickDb < onsetDb)
+        return start;
+    const auto strokeBandDb = onsetLocator.bandRiseAt (input, stroke, bandDelay);
+    if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && strokeBandDb >= onsetDb)
+        return stroke;
+
+    // The sidechain's drum (a kick before a tom) rises in the drum's own band too, and need not be faint. Its
+    // bleed is known for its own mic's level: a start whose band, up to the stroke, is no louder than that
+    // bleed is the bleed's, and the stroke that clicks and brings the band a fresh rise after it is the
+    // drum's. The stroke must lie past where the start's band rise was measured, which otherwise held the
+    // stroke itself; the band is judged from where the start shows in it up to where the stroke's may.
+    const bool pastStartsRise = stroke > start + bandDelay + onsetLocator.getContextAfter() / 2;
+    return settings.scEnable && pastStartsRise && strokeBandDb >= freshRiseDb
+                   && sidechainBleedExplains (start + bandDelay, stroke)
+               ? stroke
+               : start;
+}
+
+bool TriggerEngine::sidechainBleedExplains (int64_t from, int64_t to) const noexcept
+{
+    // Both rings hold the detection filter's output, so an onset shows in them the band's delay late.
+    const auto bleed = sidechainBleed.estimate (bleedHits, settings.scMargin);
+    if (! bleed.known)
+        return false;
+    const auto peakDb = [this] (const std::vector<float>& ring, int64_t begin, int64_t end)
+    {
+        float peak = 0.0f;
+        for (auto k = begin; k < end; ++k)
+            peak = std::max (peak, std::abs (ring[(size_t) (k & detectionMask)]));
+        return levelToDb (peak);
+    };
+    // The bleed reaches the main mic up to its path's delay after the sidechain's mic. As for a hit over the
+    // sidechain drum's bleed, something else sounds there only at twice the power the bleed gives. The
+    // bleed alone must give it: where the drum still rings (a repeat under its boom), the start is the drum's.
+    const auto pathDelay = toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
+    const auto bleedDb = bleed.bleedLevelFor (peakDb (sidechainRing, from - pathDelay, to));
+    return peakDb (detectionDelay, from, to) < bleedDb + 10.0f * std::log10 (2.0f);
 }
 
 void TriggerEngine::learnAttack (int64_t start, float levelDb, int64_t t) noexcept

@@ -84,6 +84,9 @@ private:
     int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
     /** Where a triggered hit's note goes: its start, or the stroke that follows bleed it was placed on. */
     int64_t strokeAfterBleed (int64_t start, int64_t detectTime, int64_t t) noexcept;
+    /** Precise: whether the detection band in [from, to) is no louder than the sidechain drum's learned
+        bleed, for what the sidechain heard up to the bleed path's delay before. */
+    bool sidechainBleedExplains (int64_t from, int64_t to) const noexcept;
     /** The input and the detection band as the onset searches read them. */
     OnsetLocator::Input locatorInput() const noexcept;
     double lowPassCorner() const noexcept;
@@ -126,6 +129,7 @@ private:
     // A doubling of the energy within 1 ms: beyond what chance gives in steady noise.
     static constexpr float freshRiseDb = 3.0f;
     static constexpr float faintPrecursorDb = 20.0f;  // bleed before a stroke: a tenth of its level or less
+    static constexpr double maxBleedPathMs = 5.0;     // 1.7 m of air: wider than a kit
 
     int64_t sampleCounter = 0;
     BlockValues block;
@@ -152,6 +156,7 @@ private:
 
     std::vector<std::vector<float>> channelDelays;
     std::vector<float> detectionDelay;
+    std::vector<float> sidechainRing; // the detection-filtered sidechain, on the detection ring's clock
     std::vector<float> delayedSamples; // this sample's delayed input per channel
     int64_t delayMask = 0;
     int64_t detectionMask = 0;
