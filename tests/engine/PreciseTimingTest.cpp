@@ -262,3 +262,65 @@ TEST (PreciseTiming, aRepeatWhoseSwellHidesUnderTheBoomIsPlacedOnItsStartByTheLe
             EXPECT_GE (rig.listener.events[i].time, rig.listener.eventSamples[i]);
     }
 }
+
+TEST (PreciseTiming, theSidechainDrumsBleedJustBeforeAStrokeIsNotTakenForItsStart)
+{
+    // A tom mic with the kick's own mic as the sidechain. A kick a few milliseconds before a tom stroke rises
+    // in the tom's band too, far from faint next to the stroke; its bleed is known from the learned bleed,
+    // for the kick mic's level. Without the sidechain connected, nothing tells it from the tom's own start.
+    const double rate = 48000.0;
+    const auto at = [rate] (double seconds) { return (int) samplesIn (seconds, rate); };
+    const auto bleedPath = at (0.001);
+    const auto addTomStroke = [rate] (Signal& tomMic, int start, float amplitude)
+    {
+        addRingingTom (tomMic, start, rate, amplitude);
+        addNoiseBurst (tomMic, start, rate, 0.5f * amplitude, 0.002, 9);
+    };
+    // The kick's own mic hears it ten times louder than the tom mic, a bleed path later.
+    const auto addKickStroke = [&] (Signal& tomMic, Signal& kickMic, int start, float amplitude)
+    {
+        addKick (kickMic, start, rate, 10.0f * amplitude);
+        addKick (tomMic, start + bleedPath, rate, amplitude);
+    };
+
+    struct Case { const char* name; double kickLeadSeconds; float kick; };
+    for (const auto& c : { Case { "kick 3 ms before", 0.003, 0.1f }, Case { "louder kick 3 ms before", 0.003, 0.2f },
+                           Case { "kick 5 ms before", 0.005, 0.1f } })
+    {
+        SCOPED_TRACE (c.name);
+        EngineRig rig (rate);
+        rig.engine.settings.detectMode = DetectMode::precise;
+        rig.engine.settings.threshold = -40.0f;
+        rig.engine.reset();
+
+        auto learnTarget = silence (at (2.0)), learnBleed = learnTarget, learnKickMic = learnTarget;
+        for (int i = 0; i < 6; ++i)
+        {
+            addTomStroke (learnTarget, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.8f : 0.4f);
+            addKickStroke (learnBleed, learnKickMic, at (0.1 + 0.3 * i), 0.1f);
+        }
+        rig.engine.learnMode = LearnMode::target;
+        rig.run (learnTarget);
+        rig.engine.learnMode = LearnMode::bleed;
+        rig.run (learnBleed, 512, &learnKickMic);
+        rig.engine.learnMode = LearnMode::off;
+        rig.engine.settings.matchEnable = true;
+        rig.engine.settings.scEnable = true;
+
+        const int first = at (0.1), second = at (0.5);
+        auto take = silence (at (0.8)), kickMic = take;
+        addRoomNoise (take, rate);
+        addTomStroke (take, first, 0.6f);
+        addKickStroke (take, kickMic, second - at (c.kickLeadSeconds) - bleedPath, c.kick);
+        addTomStroke (take, second, 0.6f);
+        rig.listener.midi.clear();
+        rig.run (take, 512, &kickMic);
+
+        // The take follows the two learned recordings on the engine's clock.
+        const auto takeStart = (int64_t) (learnTarget.size() + learnBleed.size()) + rig.engine.delaySamples;
+        const auto notes = rig.listener.noteOnTimes();
+        ASSERT_EQ (notes.size(), 2u);
+        EXPECT_NEAR ((double) (notes[0] - takeStart), (double) first, (double) samplesIn (0.0002, rate));
+        EXPECT_NEAR ((double) (notes[1] - takeStart), (double) second, (double) samplesIn (0.0002, rate));
+    }
+}
