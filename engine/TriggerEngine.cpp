@@ -368,19 +368,18 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     if (stroke <= start)
         return start;
     const auto rise = onsetLocator.riseAt (input, stroke);
-    if (rise.clickDb < onsetDb)
-        return start;
     const auto strokeBandDb = onsetLocator.bandRiseAt (input, stroke, bandDelay);
-    if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && strokeBandDb >= onsetDb)
+    if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && rise.clickDb >= onsetDb && strokeBandDb >= onsetDb)
         return stroke;
 
     // The sidechain's drum (a kick before a tom) rises in the drum's own band too, and need not be faint. Its
     // bleed is known for its own mic's level: a start whose band, up to the stroke, is no louder than that
-    // bleed is the bleed's, and the stroke that clicks and brings the band a fresh rise after it is the
-    // drum's. The stroke must lie past where the start's band rise was measured, which otherwise held the
-    // stroke itself; the band is judged from where the start shows in it up to where the stroke's may.
+    // bleed is the bleed's, and a stroke after it that brings a fresh transient, in its click and in the
+    // band, is the drum's. The stroke must lie past where the start's band rise was measured, which
+    // otherwise held the stroke itself; the band is judged from where the start shows in it up to where the
+    // stroke's may.
     const bool pastStartsRise = stroke > start + bandDelay + onsetLocator.getContextAfter() / 2;
-    return settings.scEnable && pastStartsRise && strokeBandDb >= freshRiseDb
+    return settings.scEnable && pastStartsRise && rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb
                    && sidechainBleedExplains (start + bandDelay, stroke)
                ? stroke
                : start;
