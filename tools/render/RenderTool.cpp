@@ -41,6 +41,16 @@ namespace
         options.saveState = folder.getChildFile ("tamberlo.state");
     }
 
+    /** A sidechain recording, which must run at the rate of the recording it goes with (`whose`). */
+    AudioFile openSidechain (const juce::File& file, double rate, const juce::String& whose)
+    {
+        auto sidechain = openAudioFile (file);
+        if (! juce::exactlyEqual (sidechain.sampleRate, rate))
+            throw ToolError ((describeFile (file) + ": sample rate " + juce::String (sidechain.sampleRate)
+                              + " Hz differs from " + whose + " " + juce::String (rate) + " Hz").toStdString());
+        return sidechain;
+    }
+
     int render (RenderOptions options, std::ostream& out, std::ostream& err, bool errIsTerminal)
     {
         const bool demo = options.isDemo();
@@ -52,25 +62,16 @@ namespace
         auto input = openAudioFile (options.input);
         std::optional<AudioFile> sidechain;
         if (options.sidechain != juce::File())
-        {
-            sidechain = openAudioFile (options.sidechain);
-            if (! juce::exactlyEqual (sidechain->sampleRate, input.sampleRate))
-                throw ToolError ((describeFile (options.sidechain) + ": sample rate " + juce::String (sidechain->sampleRate)
-                                  + " Hz differs from the input's " + juce::String (input.sampleRate) + " Hz").toStdString());
-        }
+            sidechain = openSidechain (options.sidechain, input.sampleRate, "the input's");
         std::vector<AudioFile> learnFiles;
         std::vector<std::optional<AudioFile>> learnSidechains;
         for (const auto& learn : options.learnFiles)
         {
             learnFiles.push_back (openAudioFile (learn.file));
             learnSidechains.emplace_back();
-            if (learn.sidechain == juce::File())
-                continue;
-            learnSidechains.back() = openAudioFile (learn.sidechain);
-            if (! juce::exactlyEqual (learnSidechains.back()->sampleRate, learnFiles.back().sampleRate))
-                throw ToolError ((describeFile (learn.sidechain) + ": sample rate " + juce::String (learnSidechains.back()->sampleRate)
-                                  + " Hz differs from " + describeFile (learn.file) + "'s "
-                                  + juce::String (learnFiles.back().sampleRate) + " Hz").toStdString());
+            if (learn.sidechain != juce::File())
+                learnSidechains.back() = openSidechain (learn.sidechain, learnFiles.back().sampleRate,
+                                                        describeFile (learn.file) + "'s");
         }
 
         // An output must not replace a file the run reads, nor another output.
