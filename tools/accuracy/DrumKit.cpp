@@ -38,7 +38,7 @@ namespace
         formats.registerBasicFormats();
         std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (file));
         if (reader == nullptr)
-            throw std::runtime_error ((file.getFullPathName() + ": missing or not a WAV or AIFF file (scripts/setup-accuracy.sh installs the kits)").toStdString());
+            throw std::runtime_error ((file.getFullPathName() + ": missing or not a WAV, AIFF or FLAC file (scripts/setup-accuracy.sh installs the kits)").toStdString());
 
         rate = reader->sampleRate;
         juce::AudioBuffer<float> buffer ((int) reader->numChannels, (int) reader->lengthInSamples);
@@ -55,7 +55,13 @@ const char* drumName (Drum drum) { return names[(size_t) drum]; }
 
 const char* kitFolderName (KitName kit)
 {
-    return kit == KitName::blackPearl ? "The Black Pearl 1.0" : "BJA_Pacific";
+    switch (kit)
+    {
+        case KitName::blackPearl: return "The Black Pearl 1.0";
+        case KitName::pacific:    return "BJA_Pacific";
+        case KitName::millo:      return "Millo_MultiLayered3";
+    }
+    return "";
 }
 
 juce::StringArray DrumKit::layerFiles (KitName kit, Drum drum)
@@ -65,6 +71,23 @@ juce::StringArray DrumKit::layerFiles (KitName kit, Drum drum)
         constexpr std::array<const char*, numDrums> stems { "PearlKick", "PearlSnare", "PearlTom1", "PearlTomFloor",
                                                             "SabianHatClosed", "SabianCrash", "PaisteRide" };
         return blackPearlLayers (stems[(size_t) drum]);
+    }
+
+    if (kit == KitName::millo)
+    {
+        // Listed by name: the snare has no seventh layer, and the rack tom is the kit's high tom ("Tom Hi").
+        const std::array<juce::StringArray, numDrums> files {
+            juce::StringArray { "bd_01", "bd_02", "bd_03", "bd_04" },
+            juce::StringArray { "sd_01", "sd_02", "sd_03", "sd_04", "sd_05", "sd_06", "sd_08" },
+            juce::StringArray { "t1_01", "t1_02", "t1_03" },
+            juce::StringArray { "ft_01", "ft_02", "ft_03" },
+            juce::StringArray { "hh_01", "hh_02", "hh_03", "hh_04" },
+            juce::StringArray { "cc_01", "cc_02", "cc_03" },
+            juce::StringArray { "rc_01", "rc_02", "rc_03" } };
+        auto layers = files[(size_t) drum];
+        for (auto& name : layers)
+            name += ".flac";
+        return layers;
     }
 
     struct Stem { const char* name; int layers; };

@@ -29,6 +29,7 @@ enum class KitName
 {
     blackPearl, // "The Black Pearl 1.0": Pearl drums, Sabian and Paiste cymbals; five layers, mono WAV
     pacific,    // "BJA_Pacific": a Pacific kit; eight layers for drums (three to six for cymbals), stereo AIFF
+    millo,      // "Millo_MultiLayered3": a studio-recorded acoustic set; three to seven layers, mono FLAC
 };
 
 const char* kitFolderName (KitName kit);

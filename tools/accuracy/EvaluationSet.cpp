@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 6;
+    constexpr int setVersion = 7;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
@@ -241,6 +241,16 @@ const std::vector<CaseSpec>& evaluationCases()
           { Drum::hiHat, Drum::kick }, false, 24, KitName::pacific },
         { "pacific-floor-tom", "Floor Tom", Drum::floorTom, Groove::floorTom,   48000.0, 30.0, Drum::kick,
           { Drum::crash, Drum::ride, Drum::kick }, true, 25, KitName::pacific },
+        { "millo-kick-double", "Kick In",   Drum::kick,   Groove::doubleKick,   48000.0, 25.0, Drum::snare, { Drum::snare },
+          false, 41, KitName::millo },
+        { "millo-kick-groove", "Kick In",   Drum::kick,   Groove::rock,         44100.0, 30.0, Drum::snare,
+          { Drum::snare, Drum::rackTom, Drum::floorTom }, false, 42, KitName::millo },
+        { "millo-snare-ghosts", "Snare Top", Drum::snare, Groove::snareGhosts,  48000.0, 30.0, Drum::hiHat, { Drum::hiHat },
+          false, 43, KitName::millo },
+        { "millo-snare-flams", "Snare Top", Drum::snare,  Groove::snareFlams,   96000.0, 30.0, Drum::hiHat,
+          { Drum::hiHat, Drum::kick }, false, 44, KitName::millo },
+        { "millo-floor-tom", "Floor Tom",   Drum::floorTom, Groove::floorTom,   48000.0, 30.0, Drum::kick,
+          { Drum::crash, Drum::ride, Drum::kick }, true, 45, KitName::millo },
     };
     return cases;
 }
