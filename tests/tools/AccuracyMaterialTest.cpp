@@ -25,3 +25,22 @@ TEST (AccuracyMaterial, anAbruptStrokeStartsWhereItShouldAtEveryRate)
         EXPECT_GT (std::abs (trimmed.samples.front()), trimmed.peak * 0.001f) << rate;
     }
 }
+
+// Every kit the set is built from must open with every layer it lists (a misspelt or missing layer, or a format
+// the build cannot read, would only show when the set is next rebuilt), and the softest and loudest strokes must
+// sound different layers.
+TEST (AccuracyMaterial, everyKitOpensWithEveryLayerItLists)
+{
+    for (auto kitName : { KitName::blackPearl, KitName::pacific, KitName::millo })
+    {
+        const DrumKit kit (juce::File (DrumKit::defaultFolder), kitName, 48000.0);
+        for (int d = 0; d < numDrums; ++d)
+        {
+            const auto drum = (Drum) d;
+            EXPECT_GE (DrumKit::layerFiles (kitName, drum).size(), 3) << kitFolderName (kitName) << " " << drumName (drum);
+            const auto& softest = kit.strokeFor (drum, 1);
+            EXPECT_GT (softest.samples.size(), 1000u) << kitFolderName (kitName) << " " << drumName (drum);
+            EXPECT_NE (&softest, &kit.strokeFor (drum, 127)) << kitFolderName (kitName) << " " << drumName (drum);
+        }
+    }
+}
