@@ -26,6 +26,22 @@ TEST (AccuracyMaterial, anAbruptStrokeStartsWhereItShouldAtEveryRate)
     }
 }
 
+// A quiet layer of a 16-bit recording may open with its recording's drift, within 60 dB of the layer's peak,
+// before the stick lands: the stroke starts where it rises out of that floor, not on the drift.
+TEST (AccuracyMaterial, aQuietLayersDriftBeforeItsStrokeIsNotItsStart)
+{
+    constexpr int driftSamples = 115;
+    constexpr float floor = 11.0f / 32768.0f;
+    std::vector<float> layer;
+    for (int i = 0; i < driftSamples; ++i)
+        layer.push_back (floor * std::sin (0.05f * (float) i));
+    for (int i = 0; i < 2000; ++i)
+        layer.push_back (0.05f * std::exp (-i / 300.0f) * std::sin (0.3f * (float) i + 1.0f));
+
+    EXPECT_LT (layer.size() - DrumKit::trimToStart (layer).samples.size(), (size_t) driftSamples);
+    EXPECT_EQ (layer.size() - DrumKit::trimToStart (layer, floor).samples.size(), (size_t) driftSamples);
+}
+
 // Every kit the set is built from must open with every layer it lists (a misspelt or missing layer, or a format
 // the build cannot read, would only show when the set is next rebuilt), and the softest and loudest strokes must
 // sound different layers.

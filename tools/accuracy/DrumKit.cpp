@@ -126,13 +126,22 @@ std::vector<float> DrumKit::resample (const std::vector<float>& input, double fr
     return output;
 }
 
-OneShot DrumKit::trimToStart (std::vector<float> audio)
+float DrumKit::recordingFloor (KitName kit)
+{
+    // Millo's quiet layers open with up to 11 16-bit steps of drift (-69.5 dBFS) before the stick lands
+    // (measured on the lead-ins of sd_02, hh_04, rc_01, cc_01 and cc_03); the other two kits keep the plain
+    // -60 dB cut.
+    return kit == KitName::millo ? 11.0f / 32768.0f : 0.0f;
+}
+
+OneShot DrumKit::trimToStart (std::vector<float> audio, float floor)
 {
     OneShot shot;
     for (auto x : audio)
         shot.peak = std::max (shot.peak, std::abs (x));
 
-    const auto limit = shot.peak * startBelowPeak;
+    // A stroke rises out of its recording's floor: twice the floor's largest sample is the stroke's.
+    const auto limit = std::max (shot.peak * startBelowPeak, 2.0f * floor);
     const auto start = std::find_if (audio.begin(), audio.end(), [limit] (float x) { return std::abs (x) > limit; });
     shot.samples.assign (start, audio.end());
     return shot;
@@ -146,7 +155,7 @@ DrumKit::DrumKit (const juce::File& drumkitsFolder, KitName kit, double sampleRa
         {
             double fileRate = 0.0;
             auto audio = readMono (folder.getChildFile (name), fileRate);
-            layers[(size_t) d].push_back (trimToStart (resample (audio, fileRate, sampleRate)));
+            layers[(size_t) d].push_back (trimToStart (resample (audio, fileRate, sampleRate), recordingFloor (kit)));
         }
 }
 

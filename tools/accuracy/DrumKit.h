@@ -35,7 +35,8 @@ enum class KitName
 const char* kitFolderName (KitName kit);
 
 /** One recorded stroke, mono, at the set's rate. Its first sample is the stroke's true start: the first one
-    above -60 dB of its peak, found after resampling so the start is exact at every rate. */
+    above -60 dB of its peak and above its recording's floor (see DrumKit::recordingFloor()), found after
+    resampling so the start is exact at every rate. */
 struct OneShot
 {
     std::vector<float> samples;
@@ -63,8 +64,12 @@ public:
     /** Resamples a whole one-shot; a stroke's start moves by no more than the interpolator's two samples. */
     static std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate);
 
-    /** Cuts `audio` so that it starts at its first sample above -60 dB of its peak. */
-    static OneShot trimToStart (std::vector<float> audio);
+    /** The largest sample of the drift a kit's recordings carry before their strokes (0: none above -60 dB
+        of any layer's peak). A quiet layer's drift may lie within 60 dB of its peak, and is not its stroke. */
+    static float recordingFloor (KitName kit);
+
+    /** Cuts `audio` so that it starts at its first sample above -60 dB of its peak and above twice `floor`. */
+    static OneShot trimToStart (std::vector<float> audio, float floor = 0.0f);
 
 private:
     std::array<std::vector<OneShot>, numDrums> layers;

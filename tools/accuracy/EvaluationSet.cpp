@@ -16,7 +16,7 @@ namespace tamberlo::accuracy
 namespace
 {
     // Raise whenever the generator or the case table changes what it writes: the next run rebuilds the set.
-    constexpr int setVersion = 7;
+    constexpr int setVersion = 8;
 
     constexpr float roomNoiseDb = -65.0f;
     constexpr float humDb = -54.0f;
