@@ -378,11 +378,33 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     // band, is the drum's. The stroke must lie past where the start's band rise was measured, which
     // otherwise held the stroke itself; the band is judged from where the start shows in it up to where the
     // stroke's may.
+    if (! settings.scEnable)
+        return start;
     const bool pastStartsRise = stroke > start + bandDelay + onsetLocator.getContextAfter() / 2;
-    return settings.scEnable && pastStartsRise && rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb
-                   && sidechainBleedExplains (start + bandDelay, stroke)
+    if (! pastStartsRise)
+        return attackAfterSidechainBleed (start, latest, t);
+    return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
                ? stroke
                : start;
+}
+
+int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept
+{
+    // A stroke within the band filter's delay of the bleed's start rises in the band only together with the
+    // bleed, where the change-point search cannot tell them apart; the drum's learned attack finds it in the
+    // unfiltered signal. The band is judged up to half that delay past the stroke, before the stroke's own
+    // rise has grown there. The template must lie in the ring, up to the current sample, wherever it is tried.
+    const auto& attack = targetHits.attack;
+    if (! attack.usableAt (sampleRate))
+        return start;
+    const auto last = std::min (latest, t + 1 - (int64_t) attack.length);
+    if (last <= start + 1)
+        return start;
+    const auto stroke = attackAligner.align (monoRing.data(), monoMask, start + 1, last, attack);
+    const auto bandDelay = bandDelaySamples();
+    const auto bandEnd = stroke + bandDelay / 2;
+    return stroke < last && bandEnd > start + bandDelay && sidechainBleedExplains (start + bandDelay, bandEnd) ? stroke
+                                                                                                             : start;
 }
 
 bool TriggerEngine::sidechainBleedExplains (int64_t from, int64_t to) const noexcept

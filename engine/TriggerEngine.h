@@ -84,6 +84,10 @@ private:
     int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
     /** Where a triggered hit's note goes: its start, or the stroke that follows bleed it was placed on. */
     int64_t strokeAfterBleed (int64_t start, int64_t detectTime, int64_t t) noexcept;
+    /** Precise: after a start on the sidechain drum's bleed, the drum's stroke within the band filter's delay,
+        where its learned attack fits the take; the start itself when none fits or the bleed does not explain
+        the band up to it. */
+    int64_t attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept;
     /** Precise: whether the detection band in [from, to) is no louder than the sidechain drum's learned
         bleed, for what the sidechain heard up to the bleed path's delay before. */
     bool sidechainBleedExplains (int64_t from, int64_t to) const noexcept;

@@ -324,3 +324,56 @@ TEST (PreciseTiming, theSidechainDrumsBleedJustBeforeAStrokeIsNotTakenForItsStar
         EXPECT_NEAR ((double) (notes[1] - takeStart), (double) second, (double) samplesIn (0.0002, rate));
     }
 }
+
+TEST (PreciseTiming, aStrokeWithinTheBandsDelayOfTheSidechainDrumsBleedIsPlacedOnItsLearnedAttack)
+{
+    // A kick mic with the snare's own mic as the sidechain. A snare a couple of milliseconds before a kick
+    // rises in the kick's low band only together with the kick, 2.6 ms late there, so the start search takes
+    // the snare's bleed for the kick's start. The kick's learned attack finds its first sample.
+    const double rate = 48000.0;
+    const auto at = [rate] (double seconds) { return (int) samplesIn (seconds, rate); };
+    const auto bleedPath = at (0.001);
+    const auto addKickStroke = [rate] (Signal& kickMic, int start, float amplitude)
+    {
+        addSwellingKick (kickMic, start, rate, amplitude, 0.001, 55.0, 0.08);
+    };
+    // The snare's own mic hears it ten times louder than the kick mic, a bleed path later.
+    const auto addSnareStroke = [&] (Signal& kickMic, Signal& snareMic, int start, float strength)
+    {
+        addSnare (snareMic, start, rate, strength);
+        addSnare (kickMic, start + bleedPath, rate, 0.1f * strength);
+    };
+
+    auto rig = kickRig (rate, DetectMode::precise);
+    auto learnTarget = silence (at (2.0)), learnBleed = learnTarget, learnSnareMic = learnTarget;
+    addRoomNoise (learnTarget, rate);
+    for (int i = 0; i < 6; ++i)
+    {
+        addKickStroke (learnTarget, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.6f : 0.3f);
+        addSnareStroke (learnBleed, learnSnareMic, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.8f : 0.6f);
+    }
+    rig.engine.learnMode = LearnMode::target;
+    rig.run (learnTarget);
+    rig.engine.learnMode = LearnMode::bleed;
+    rig.run (learnBleed, 512, &learnSnareMic);
+    rig.engine.learnMode = LearnMode::off;
+    rig.engine.settings.matchEnable = true;
+    rig.engine.settings.scEnable = true;
+    ASSERT_GT (rig.engine.targetHits.attack.length, 0);
+
+    const int first = at (0.1), second = at (0.5);
+    auto take = silence (at (0.8)), snareMic = take;
+    addRoomNoise (take, rate);
+    addKickStroke (take, first, 0.5f);
+    addSnareStroke (take, snareMic, second - at (0.002) - bleedPath, 0.8f);
+    addKickStroke (take, second, 0.5f);
+    rig.listener.midi.clear();
+    rig.run (take, 512, &snareMic);
+
+    // The take follows the two learned recordings on the engine's clock.
+    const auto takeStart = (int64_t) (learnTarget.size() + learnBleed.size()) + rig.engine.delaySamples;
+    const auto notes = rig.listener.noteOnTimes();
+    ASSERT_EQ (notes.size(), 2u);
+    EXPECT_NEAR ((double) (notes[0] - takeStart), (double) first, (double) samplesIn (0.0002, rate));
+    EXPECT_NEAR ((double) (notes[1] - takeStart), (double) second, (double) samplesIn (0.0002, rate));
+}
