@@ -92,4 +92,17 @@ struct EngineRig
     RecordingListener listener;
 };
 
+/** Learns the drum and its bleed from two recordings, then judges hits by sound and by the sidechain. */
+inline void learnThenMatchWithSidechain (EngineRig& rig, const Signal& learnTarget, const Signal& learnBleed,
+                                         const Signal* learnBleedSidechain = nullptr)
+{
+    rig.engine.learnMode = LearnMode::target;
+    rig.run (learnTarget);
+    rig.engine.learnMode = LearnMode::bleed;
+    rig.run (learnBleed, 512, learnBleedSidechain);
+    rig.engine.learnMode = LearnMode::off;
+    rig.engine.settings.matchEnable = true;
+    rig.engine.settings.scEnable = true;
+}
+
 } // namespace tamberlo::test

@@ -38,19 +38,6 @@ namespace
         return notes;
     }
 
-    /** Learns the drum and its bleed from two recordings, then judges hits by sound and by the sidechain. */
-    void learnThenMatchWithSidechain (EngineRig& rig, const Signal& learnTarget, const Signal& learnBleed,
-                                      const Signal* learnBleedSidechain = nullptr)
-    {
-        rig.engine.learnMode = LearnMode::target;
-        rig.run (learnTarget);
-        rig.engine.learnMode = LearnMode::bleed;
-        rig.run (learnBleed, 512, learnBleedSidechain);
-        rig.engine.learnMode = LearnMode::off;
-        rig.engine.settings.matchEnable = true;
-        rig.engine.settings.scEnable = true;
-    }
-
     /** Sets a rig's detection mode, with a threshold under every stroke of these fixtures. */
     void startIn (EngineRig& rig, DetectMode mode)
     {

@@ -54,6 +54,18 @@ namespace
 
     int64_t samplesIn (double seconds, double rate) { return (int64_t) std::lround (seconds * rate); }
 
+    /** The notes of a take played after learnThenMatchWithSidechain(), on the take's own timeline: it follows
+        the two learned recordings on the engine's clock. */
+    std::vector<int64_t> notesOfTake (EngineRig& rig, const Signal& take, const Signal& sidechain, int64_t learnedSamples)
+    {
+        rig.listener.midi.clear();
+        rig.run (take, 512, &sidechain);
+        std::vector<int64_t> notes;
+        for (const auto time : rig.listener.noteOnTimes())
+            notes.push_back (time - learnedSamples - rig.engine.delaySamples);
+        return notes;
+    }
+
     /** Precise places every hit within `tolerance` of its start, never later than Classic and never
         before the sample in which the hit was decided; the event, note and gate agree. */
     void expectPlacedOnStarts (const Signal& signal, double rate, const std::vector<int64_t>& starts)
@@ -299,13 +311,7 @@ TEST (PreciseTiming, theSidechainDrumsBleedJustBeforeAStrokeIsNotTakenForItsStar
             addTomStroke (learnTarget, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.8f : 0.4f);
             addKickStroke (learnBleed, learnKickMic, at (0.1 + 0.3 * i), 0.1f);
         }
-        rig.engine.learnMode = LearnMode::target;
-        rig.run (learnTarget);
-        rig.engine.learnMode = LearnMode::bleed;
-        rig.run (learnBleed, 512, &learnKickMic);
-        rig.engine.learnMode = LearnMode::off;
-        rig.engine.settings.matchEnable = true;
-        rig.engine.settings.scEnable = true;
+        learnThenMatchWithSidechain (rig, learnTarget, learnBleed, &learnKickMic);
 
         const int first = at (0.1), second = at (0.5);
         auto take = silence (at (0.8)), kickMic = take;
@@ -313,15 +319,11 @@ TEST (PreciseTiming, theSidechainDrumsBleedJustBeforeAStrokeIsNotTakenForItsStar
         addTomStroke (take, first, 0.6f);
         addKickStroke (take, kickMic, second - at (c.kickLeadSeconds) - bleedPath, c.kick);
         addTomStroke (take, second, 0.6f);
-        rig.listener.midi.clear();
-        rig.run (take, 512, &kickMic);
 
-        // The take follows the two learned recordings on the engine's clock.
-        const auto takeStart = (int64_t) (learnTarget.size() + learnBleed.size()) + rig.engine.delaySamples;
-        const auto notes = rig.listener.noteOnTimes();
+        const auto notes = notesOfTake (rig, take, kickMic, (int64_t) (learnTarget.size() + learnBleed.size()));
         ASSERT_EQ (notes.size(), 2u);
-        EXPECT_NEAR ((double) (notes[0] - takeStart), (double) first, (double) samplesIn (0.0002, rate));
-        EXPECT_NEAR ((double) (notes[1] - takeStart), (double) second, (double) samplesIn (0.0002, rate));
+        EXPECT_NEAR ((double) notes[0], (double) first, (double) samplesIn (0.0002, rate));
+        EXPECT_NEAR ((double) notes[1], (double) second, (double) samplesIn (0.0002, rate));
     }
 }
 
@@ -352,13 +354,7 @@ TEST (PreciseTiming, aStrokeWithinTheBandsDelayOfTheSidechainDrumsBleedIsPlacedO
         addKickStroke (learnTarget, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.6f : 0.3f);
         addSnareStroke (learnBleed, learnSnareMic, at (0.1 + 0.3 * i), i % 2 == 0 ? 0.8f : 0.6f);
     }
-    rig.engine.learnMode = LearnMode::target;
-    rig.run (learnTarget);
-    rig.engine.learnMode = LearnMode::bleed;
-    rig.run (learnBleed, 512, &learnSnareMic);
-    rig.engine.learnMode = LearnMode::off;
-    rig.engine.settings.matchEnable = true;
-    rig.engine.settings.scEnable = true;
+    learnThenMatchWithSidechain (rig, learnTarget, learnBleed, &learnSnareMic);
     ASSERT_GT (rig.engine.targetHits.attack.length, 0);
 
     const int first = at (0.1), second = at (0.5);
@@ -367,13 +363,9 @@ TEST (PreciseTiming, aStrokeWithinTheBandsDelayOfTheSidechainDrumsBleedIsPlacedO
     addKickStroke (take, first, 0.5f);
     addSnareStroke (take, snareMic, second - at (0.002) - bleedPath, 0.8f);
     addKickStroke (take, second, 0.5f);
-    rig.listener.midi.clear();
-    rig.run (take, 512, &snareMic);
 
-    // The take follows the two learned recordings on the engine's clock.
-    const auto takeStart = (int64_t) (learnTarget.size() + learnBleed.size()) + rig.engine.delaySamples;
-    const auto notes = rig.listener.noteOnTimes();
+    const auto notes = notesOfTake (rig, take, snareMic, (int64_t) (learnTarget.size() + learnBleed.size()));
     ASSERT_EQ (notes.size(), 2u);
-    EXPECT_NEAR ((double) (notes[0] - takeStart), (double) first, (double) samplesIn (0.0002, rate));
-    EXPECT_NEAR ((double) (notes[1] - takeStart), (double) second, (double) samplesIn (0.0002, rate));
+    EXPECT_NEAR ((double) notes[0], (double) first, (double) samplesIn (0.0002, rate));
+    EXPECT_NEAR ((double) notes[1], (double) second, (double) samplesIn (0.0002, rate));
 }
