@@ -64,8 +64,8 @@ public:
     /** Resamples a whole one-shot; a stroke's start moves by no more than the interpolator's two samples. */
     static std::vector<float> resample (const std::vector<float>& input, double fromRate, double toRate);
 
-    /** The largest sample of the drift a kit's recordings carry before their strokes (0: none above -60 dB
-        of any layer's peak). A quiet layer's drift may lie within 60 dB of its peak, and is not its stroke. */
+    /** The largest sample of the drift a kit's recordings carry before their strokes (0 for a kit cut at -60 dB
+        of each layer's peak alone). A quiet layer's drift may lie within 60 dB of its peak, and is not its stroke. */
     static float recordingFloor (KitName kit);
 
     /** Cuts `audio` so that it starts at its first sample above -60 dB of its peak and above twice `floor`. */
