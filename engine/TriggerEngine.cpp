@@ -371,6 +371,17 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto strokeBandDb = onsetLocator.bandRiseAt (input, stroke, bandDelay);
     if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && rise.clickDb >= onsetDb && strokeBandDb >= onsetDb)
         return stroke;
+    // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
+    // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
+    // rises as an onset there and the signal clicks, the stroke begins there.
+    if (! bandOnsetAtStart)
+    {
+        const auto attackStart = learnedAttackAfter (start, latest, t);
+        if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
+            && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb
+            && onsetLocator.riseAt (input, attackStart).clickDb >= freshRiseDb)
+            return attackStart;
+    }
 
     // The sidechain's drum (a kick before a tom) rises in the drum's own band too, and need not be faint. Its
     // bleed is known for its own mic's level: a start whose band, up to the stroke, is no louder than that
@@ -388,12 +399,9 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
                : start;
 }
 
-int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept
+int64_t TriggerEngine::learnedAttackAfter (int64_t start, int64_t latest, int64_t t) const noexcept
 {
-    // A stroke within the band filter's delay of the bleed's start rises in the band only together with the
-    // bleed, where the change-point search cannot tell them apart; the drum's learned attack finds it in the
-    // unfiltered signal. The band is judged up to half that delay past the stroke, before the stroke's own
-    // rise has grown there. The template must lie in the ring, up to the current sample, wherever it is tried.
+    // The template must lie in the ring, up to the current sample, wherever it is tried.
     const auto& attack = targetHits.attack;
     if (! attack.usableAt (sampleRate))
         return start;
@@ -401,10 +409,20 @@ int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t latest,
     if (last <= start + 1)
         return start;
     const auto stroke = attackAligner.align (monoRing.data(), monoMask, start + 1, last, attack);
+    return stroke < last ? stroke : start;
+}
+
+int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept
+{
+    // A stroke within the band filter's delay of the bleed's start rises in the band only together with the
+    // bleed, where the change-point search cannot tell them apart; the drum's learned attack finds it in the
+    // unfiltered signal. The band is judged up to half that delay past the stroke, before the stroke's own
+    // rise has grown there.
+    const auto stroke = learnedAttackAfter (start, latest, t);
     const auto bandDelay = bandDelaySamples();
     const auto bandEnd = stroke + bandDelay / 2;
-    return stroke < last && bandEnd > start + bandDelay && sidechainBleedExplains (start + bandDelay, bandEnd) ? stroke
-                                                                                                             : start;
+    return stroke != start && bandEnd > start + bandDelay && sidechainBleedExplains (start + bandDelay, bandEnd) ? stroke
+                                                                                                                : start;
 }
 
 bool TriggerEngine::sidechainBleedExplains (int64_t from, int64_t to) const noexcept

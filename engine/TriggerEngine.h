@@ -84,6 +84,9 @@ private:
     int64_t hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag = 0) noexcept;
     /** Where a triggered hit's note goes: its start, or the stroke that follows bleed it was placed on. */
     int64_t strokeAfterBleed (int64_t start, int64_t detectTime, int64_t t) noexcept;
+    /** Precise: where the drum's learned attack fits the take best in (start, latest], or start when it fits
+        nowhere there. */
+    int64_t learnedAttackAfter (int64_t start, int64_t latest, int64_t t) const noexcept;
     /** Precise: after a start on the sidechain drum's bleed, the drum's stroke within the band filter's delay,
         where its learned attack fits the take; the start itself when none fits or the bleed does not explain
         the band up to it. */
@@ -134,6 +137,8 @@ private:
     static constexpr float freshRiseDb = 3.0f;
     static constexpr float faintPrecursorDb = 20.0f;  // bleed before a stroke: a tenth of its level or less
     static constexpr double maxBleedPathMs = 5.0;     // 1.7 m of air: wider than a kit
+    // A take's stroke fits the learned attack best within this of its own start (0.1-1 ms give the same notes).
+    static constexpr double attackFitSpreadMs = 0.5;
 
     int64_t sampleCounter = 0;
     BlockValues block;

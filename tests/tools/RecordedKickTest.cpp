@@ -1,5 +1,5 @@
 // Precise detection on a real recorded kick (Debian's hydrogen-drumkits, which scripts/setup.sh installs),
-// whose boom a synthetic one does not imitate closely enough.
+// whose boom and attack a synthetic one does not imitate closely enough.
 #include "tests/engine/EngineHarness.h"
 
 #include "accuracy/DrumKit.h"
@@ -13,38 +13,89 @@ using namespace tamberlo;
 using namespace tamberlo::test;
 using namespace tamberlo::accuracy;
 
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    /** A kick close mic's recording of one kit's strokes over room noise of about -65 dBFS. */
+    struct KickMic
+    {
+        KickMic (const DrumKit& drumKit, double seconds) : kit (drumKit), signal ((size_t) (seconds * rate), 0.0f)
+        {
+            Prng random (5);
+            for (auto& x : signal)
+                x = 0.0006f * (float) random.between (-1.0, 1.0);
+        }
+
+        void add (Drum drum, int velocity, double seconds, float levelDb)
+        {
+            const auto& shot = kit.strokeFor (drum, velocity);
+            const float gain = dbToGain (levelDb) / shot.peak;
+            const auto at = (size_t) (seconds * rate);
+            for (size_t i = 0; i < shot.samples.size() && at + i < signal.size(); ++i)
+                signal[at + i] += gain * shot.samples[i];
+        }
+
+        const DrumKit& kit;
+        Signal signal;
+    };
+
+    /** "Kick In" as AUTO-FIT set it on the accuracy set's kick takes. */
+    EngineRig kickInRig()
+    {
+        EngineRig rig (rate);
+        auto& s = rig.engine.settings;
+        s.detectMode = DetectMode::precise;
+        s.threshold = -49.2f;
+        s.sensitivity = 60.0f;
+        s.retrigger = 60.0f;
+        s.lpf = 180.0f;
+        rig.engine.reset();
+        return rig;
+    }
+}
+
 TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsNoFlam)
 {
     // A kick on the previous stroke's tail, with a snare's bleed arriving 6 ms into it, as on the accuracy
     // set's kick-dynamics take. The boom's next lobe, 14 ms in, is detected again as a louder stroke; that
     // detection's start falls where the boom crosses zero, so the unfiltered signal and its click (the
     // snare's) rise there while the drum's own band falls. It is one stroke.
-    constexpr double rate = 48000.0;
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
-    Signal signal ((size_t) rate, 0.0f);
-    Prng random (5);
-    for (auto& x : signal)
-        x = 0.0006f * (float) random.between (-1.0, 1.0);  // room noise, about -65 dBFS
-    const auto add = [&] (Drum drum, int velocity, double seconds, float levelDb)
-    {
-        const auto& shot = kit.strokeFor (drum, velocity);
-        const float gain = dbToGain (levelDb) / shot.peak;
-        const auto at = (size_t) (seconds * rate);
-        for (size_t i = 0; i < shot.samples.size() && at + i < signal.size(); ++i)
-            signal[at + i] += gain * shot.samples[i];
-    };
-    add (Drum::kick, 103, 0.1, MicMixer::closeLevelDb (103));
-    add (Drum::kick, 67, 0.3995, MicMixer::closeLevelDb (67));
-    add (Drum::snare, 110, 0.4055, -18.0f);
+    KickMic take (kit, 1.0);
+    take.add (Drum::kick, 103, 0.1, MicMixer::closeLevelDb (103));
+    take.add (Drum::kick, 67, 0.3995, MicMixer::closeLevelDb (67));
+    take.add (Drum::snare, 110, 0.4055, -18.0f);
 
-    EngineRig rig (rate);
-    auto& s = rig.engine.settings;  // what AUTO-FIT set on that take
-    s.detectMode = DetectMode::precise;
-    s.threshold = -49.2f;
-    s.sensitivity = 60.0f;
-    s.retrigger = 60.0f;
-    s.lpf = 180.0f;
-    rig.engine.reset();
-    rig.run (signal);
+    auto rig = kickInRig();
+    rig.run (take.signal);
     EXPECT_EQ (rig.listener.noteOnTimes().size(), 2u);
+}
+
+TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnceItsAttackIsLearned)
+{
+    // A crash 1.5 ms before a kick, 30 dB down in the kick mic: no faint precursor next to the kick, and the
+    // change-point search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the
+    // kick's learned attack fits only where the kick begins.
+    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
+    KickMic soundcheck (kit, 3.0);
+    for (int i = 0; i < 4; ++i)
+        soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+    const double stroke = 0.5;
+    KickMic take (kit, 1.0);
+    take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
+    take.add (Drum::crash, 100, stroke - 0.0015, -30.0f);
+    take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
+
+    auto rig = kickInRig();
+    rig.engine.learnMode = LearnMode::target;
+    rig.run (soundcheck.signal);
+    rig.engine.learnMode = LearnMode::off;
+    rig.listener.midi.clear();
+    rig.run (take.signal);
+
+    const auto notes = rig.listener.noteOnTimes();
+    ASSERT_EQ (notes.size(), 2u);
+    const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
+    EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
 }
