@@ -559,10 +559,32 @@ bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
            && onsetLocator.bandRiseAt (input, start, bandDelaySamples()) >= freshRiseDb;
 }
 
+bool TriggerEngine::attackBuildsToOnset (int64_t start) const noexcept
+{
+    // Some strokes open with a slow push that the band's high-pass takes away, and click only a fraction of
+    // a millisecond in. The drum's band does not fall where such a stroke begins, and within its first
+    // milliseconds it rises as an onset, in the band and in its click, over what came before. A kick's boom
+    // swinging into its next lobe falls in the band first, or clicks far less.
+    const auto input = locatorInput();
+    const auto bandDelay = bandDelaySamples();
+    if (onsetLocator.bandRiseAt (input, start, bandDelay) < 0.0f)
+        return false;
+    const auto onsetDb = block.detection.onsetDb;
+    const auto step = toSampleCount (attackStepMs * 0.001 * sampleRate, true);
+    for (int k = 1; k <= attackSteps; ++k)
+    {
+        const auto at = start + k * step;
+        const auto rise = onsetLocator.riseAt (input, at);
+        if (rise.bodyDb >= freshRiseDb && rise.clickDb >= onsetDb && onsetLocator.bandRiseAt (input, at, bandDelay) >= onsetDb)
+            return true;
+    }
+    return false;
+}
+
 bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept
 {
     // A start placed on another drum's bleed just before the main stroke is judged at the stroke.
-    if (bringsFreshTransient (start))
+    if (bringsFreshTransient (start) || attackBuildsToOnset (start))
         return true;
     const auto stroke = strokeAfterBleed (start, detectTime, t);
     return stroke != start && bringsFreshTransient (stroke);
@@ -679,7 +701,8 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                              && (onset == Onset::rise
                                  || (onset == Onset::flam ? flamIsFresh (start, detectTime, t)
                                                           : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo), levelToDb (fellFrom))));
-    if (learnMode != LearnMode::off && ! freshStroke)
+    // A soundcheck plays single strokes: a second one inside the retrigger time is not one to learn.
+    if (learnMode != LearnMode::off && (! freshStroke || onset == Onset::flam))
         return;
 
     if (learnMode == LearnMode::target)

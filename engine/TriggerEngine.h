@@ -121,6 +121,8 @@ private:
     bool drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
                            float bleedSimilarity) const noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
+    /** Whether a stroke whose attack builds over its first fraction of a millisecond rises there as an onset. */
+    bool attackBuildsToOnset (int64_t start) const noexcept;
     bool flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept;
     bool repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept;
     BlockValues computeBlockValues() const noexcept;
@@ -139,6 +141,10 @@ private:
     static constexpr double maxBleedPathMs = 5.0;     // 1.7 m of air: wider than a kit
     // A take's stroke fits the learned attack best within this of its own start (0.1-1 ms give the same notes).
     static constexpr double attackFitSpreadMs = 0.5;
+    // A slowly building attack is looked at up to 0.75 ms into the stroke, in steps of a quarter millisecond
+    // (up to 0.5 or 1 ms give the same notes).
+    static constexpr double attackStepMs = 0.25;
+    static constexpr int attackSteps = 3;
 
     int64_t sampleCounter = 0;
     BlockValues block;

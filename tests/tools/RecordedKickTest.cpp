@@ -1,11 +1,8 @@
 // Precise detection on a real recorded kick (Debian's hydrogen-drumkits, which scripts/setup.sh installs),
 // whose boom and attack a synthetic one does not imitate closely enough.
-#include "tests/engine/EngineHarness.h"
+#include "RecordedTake.h"
 
-#include "accuracy/DrumKit.h"
 #include "accuracy/MicMixer.h"
-#include "accuracy/Prng.h"
-#include "engine/Conversions.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +13,6 @@ using namespace tamberlo::accuracy;
 namespace
 {
     constexpr double rate = 48000.0;
-
-    /** A kick close mic's recording of one kit's strokes over room noise of about -65 dBFS. */
-    struct KickMic
-    {
-        KickMic (const DrumKit& drumKit, double seconds) : kit (drumKit), signal ((size_t) (seconds * rate), 0.0f)
-        {
-            Prng random (5);
-            for (auto& x : signal)
-                x = 0.0006f * (float) random.between (-1.0, 1.0);
-        }
-
-        void add (Drum drum, int velocity, double seconds, float levelDb)
-        {
-            const auto& shot = kit.strokeFor (drum, velocity);
-            const float gain = dbToGain (levelDb) / shot.peak;
-            const auto at = (size_t) (seconds * rate);
-            for (size_t i = 0; i < shot.samples.size() && at + i < signal.size(); ++i)
-                signal[at + i] += gain * shot.samples[i];
-        }
-
-        const DrumKit& kit;
-        Signal signal;
-    };
 
     /** "Kick In" as AUTO-FIT set it on the accuracy set's kick takes. */
     EngineRig kickInRig()
@@ -62,7 +36,7 @@ TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsN
     // detection's start falls where the boom crosses zero, so the unfiltered signal and its click (the
     // snare's) rise there while the drum's own band falls. It is one stroke.
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
-    KickMic take (kit, 1.0);
+    RecordedTake take (kit, rate, 1.0);
     take.add (Drum::kick, 103, 0.1, MicMixer::closeLevelDb (103));
     take.add (Drum::kick, 67, 0.3995, MicMixer::closeLevelDb (67));
     take.add (Drum::snare, 110, 0.4055, -18.0f);
@@ -78,11 +52,11 @@ TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnc
     // change-point search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the
     // kick's learned attack fits only where the kick begins.
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
-    KickMic soundcheck (kit, 3.0);
+    RecordedTake soundcheck (kit, rate, 3.0);
     for (int i = 0; i < 4; ++i)
         soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
     const double stroke = 0.5;
-    KickMic take (kit, 1.0);
+    RecordedTake take (kit, rate, 1.0);
     take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
     take.add (Drum::crash, 100, stroke - 0.0015, -30.0f);
     take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
