@@ -690,6 +690,11 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
         event.bleedMatch = std::max (bleedSimilarity, 0.0f) * 100.0f;
     }
 
+    // A soundcheck plays single strokes: a second one inside the retrigger time is not one to learn, nor
+    // worth judging.
+    if (learnMode != LearnMode::off && onset == Onset::flam)
+        return;
+
     // A flam's main stroke brings a new transient, which raises the body and the click alike. A drum's
     // own body swelling after its attack (a kick's boom) raises the body alone, bleed the click alone;
     // such a swell is neither learned nor played. A repeat on a ringing drum must bring what the ringing
@@ -701,8 +706,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                              && (onset == Onset::rise
                                  || (onset == Onset::flam ? flamIsFresh (start, detectTime, t)
                                                           : repeatIsFresh (detectTime, start, levelDb, levelToDb (fellTo), levelToDb (fellFrom))));
-    // A soundcheck plays single strokes: a second one inside the retrigger time is not one to learn.
-    if (learnMode != LearnMode::off && (! freshStroke || onset == Onset::flam))
+    if (learnMode != LearnMode::off && ! freshStroke)
         return;
 
     if (learnMode == LearnMode::target)
