@@ -36,6 +36,7 @@ struct PendingHit
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
     float fellTo = 0.0f;         // Precise repeat: the level the previous stroke had fallen back to
     float fellFrom = 0.0f;       // and where its ringing stood before it last fell by half an onset
+    bool lookedBack = false;     // a repeat whose learned attack was looked for at its detection
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -63,7 +64,7 @@ public:
         bool dynamicEnabled = false;
         double dynamicReleaseSamples = 1.0;
         int64_t retriggerSamples = 0, minimumSpacing = 0, analysisWait = 0;
-        // Precise: a repeat is ready to be located this long after its detection, before its frame is
+        // Precise: a repeat is ready to be looked at this long after its detection, before its frame is
         // complete (negative: it waits for its frame like every other hit).
         int64_t locateWait = -1;
 
@@ -336,7 +337,7 @@ private:
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo, fellFrom };
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo, fellFrom, false };
                 ++numActive;
                 break;
             }

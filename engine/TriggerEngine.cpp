@@ -136,8 +136,9 @@ TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
     const auto& s = settings;
     BlockValues values;
     values.detection = HitDetector::timingFor (detectionSettings(), sampleRate, fftSize - preOnsetSamples);
+    // A repeat is first looked at on its detection sample (see locateRepeat()).
     if (values.detection.precise)
-        values.detection.locateWait = repeatLocateWait();
+        values.detection.locateWait = 0;
     values.gate = Gate::timingFor (s.gateAttack, s.gateHold, s.gateRelease, s.gateRange, sampleRate);
     values.compressor = Compressor::settingsFor (s.compEnable, s.compThreshold, s.compRatio, s.compAttack,
                                                 s.compRelease, s.compKnee, s.compMakeup, sampleRate);
@@ -330,10 +331,44 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
     // A repeat on a loud boom rises over it in the detection band only 6-10 ms into the stroke. Its frame
     // is taken where a stroke's detection lies after its start (the band's delay), as for the learned
     // hits, and the hit is decided once that frame is complete, so the start may lie further back.
+    // Under a loud boom a repeat's body may rise over it in the band only 15 ms into the stroke, beyond the
+    // reach the search has once it holds its context; its learned attack is looked for at its detection
+    // already, over all the look-ahead reaches. Found beyond that later reach, the hit is decided with its
+    // start there, when its note is due at the latest.
+    if (! hit.lookedBack)
+    {
+        hit.lookedBack = true;
+        hit.readyTime = hit.detectTime + repeatLocateWait();
+        const auto attack = learnedAttackBeyondReach (hit.detectTime, t);
+        if (attack >= hit.detectTime - repeatStartLead)
+            return;
+        hit.located = true;
+        hit.start = lastHitStart = attack;
+        hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
+        hit.readyTime = std::max ({ hit.frameTime + (fftSize - preOnsetSamples), std::min (attack + (int64_t) delaySamples, hit.readyTime),
+                                    t + 1 });
+        return;
+    }
     hit.located = true;
     hit.start = hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples());
     hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
     hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
+}
+
+int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept
+{
+    // The template must lie in the ring, up to the current sample, wherever it is tried; the best fit over
+    // all of the reach, not only beyond the later one, so that a stroke within that reach fits there. Only
+    // where the stroke clicks as its attack begins: a fit on the previous stroke's ringing does not.
+    const auto& attack = targetHits.attack;
+    if (! attack.usableAt (sampleRate))
+        return detectTime;
+    const auto earliest = std::max (t - (int64_t) delaySamples, lastHitStart + 1);
+    const auto last = t + 1 - (int64_t) attack.length;
+    if (last <= earliest)
+        return detectTime;
+    const auto stroke = attackAligner.align (monoRing.data(), monoMask, earliest, last, attack);
+    return stroke < last && onsetLocator.riseAt (locatorInput(), stroke).clickDb >= freshRiseDb ? stroke : detectTime;
 }
 
 int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag) noexcept
@@ -592,7 +627,8 @@ bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) n
 
 bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept
 {
-    if (! bringsSomethingNew (detectTime))
+    // A repeat decided before its search's context after the detection was in hand looks up to where it was.
+    if (! bringsSomethingNew (std::min (detectTime, sampleCounter - repeatLocateWait())))
         return false;
     // Far softer than the stroke it follows and rising less than an onset out of that stroke's ringing, it
     // may be the ringing bouncing back (a kick's tail swells again 130 ms on), unless its attack clicks. Two
