@@ -357,9 +357,9 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
 
 int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept
 {
-    // The template must lie in the ring, up to the current sample, wherever it is tried; the best fit over
-    // all of the reach, not only beyond the later one, so that a stroke within that reach fits there. Only
-    // where the stroke clicks as its attack begins: a fit on the previous stroke's ringing does not.
+    // The template must lie in the ring, up to the current sample, wherever it is tried. The best fit over
+    // all of the reach counts, not only beyond the later one, so that a stroke within that reach fits there.
+    // A click is not asked for: under a boom a repeat's attack often brings none (see AttackAligner).
     const auto& attack = targetHits.attack;
     if (! attack.usableAt (sampleRate))
         return detectTime;
@@ -368,7 +368,7 @@ int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) 
     if (last <= earliest)
         return detectTime;
     const auto stroke = attackAligner.align (monoRing.data(), monoMask, earliest, last, attack);
-    return stroke < last && onsetLocator.riseAt (locatorInput(), stroke).clickDb >= freshRiseDb ? stroke : detectTime;
+    return stroke < last ? stroke : detectTime;
 }
 
 int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag) noexcept

@@ -73,3 +73,46 @@ TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnc
     const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
     EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
 }
+
+TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOnItsStartOnceItsAttackIsLearned)
+{
+    // 16ths at 164 bpm ending on a softer or louder stroke. Under the previous strokes' boom a repeat's 180 Hz
+    // band builds in steps and is detected some 16 ms into the stroke: beyond where the start search, once it
+    // holds its context after the detection, may still place the note.
+    struct Run
+    {
+        int velocity, lastVelocity, strokes;
+    };
+    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
+    RecordedTake soundcheck (kit, rate, 3.0);
+    for (int i = 0; i < 4; ++i)
+        soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+    const double first = 0.2, spacing = 0.0917;
+
+    for (const auto run : { Run { 102, 90, 2 }, Run { 115, 100, 4 }, Run { 127, 115, 4 } })
+    {
+        RecordedTake take (kit, rate, 1.0);
+        for (int k = 0; k < run.strokes; ++k)
+        {
+            const int velocity = k + 1 < run.strokes ? run.velocity : run.lastVelocity;
+            take.add (Drum::kick, velocity, first + k * spacing, MicMixer::closeLevelDb (velocity));
+        }
+
+        auto rig = kickInRig();
+        rig.engine.learnMode = LearnMode::target;
+        rig.run (soundcheck.signal);
+        rig.engine.learnMode = LearnMode::off;
+        rig.listener.midi.clear();
+        rig.run (take.signal);
+
+        // The first stroke, on the room noise alone, is no repeat.
+        const auto notes = rig.listener.noteOnTimes();
+        ASSERT_EQ (notes.size(), (size_t) run.strokes) << "run of v" << run.velocity;
+        for (int k = 1; k < run.strokes; ++k)
+        {
+            const auto placed = notes[(size_t) k] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
+            EXPECT_NEAR ((double) placed, (first + k * spacing) * rate, 0.00025 * rate)
+                << "stroke " << k << " of the run of v" << run.velocity;
+        }
+    }
+}
