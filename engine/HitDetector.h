@@ -32,11 +32,11 @@ struct PendingHit
     float riseRatio = 1.0f;      // largest ratio of the fast level to the slow one since detection
     Onset onset = Onset::rise;
     bool located = false;        // a repeat whose start was found before its frame was complete
+    bool lookedBack = false;     // a repeat whose learned attack was looked for at its detection
     int64_t start = 0;           // that start
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
     float fellTo = 0.0f;         // Precise repeat: the level the previous stroke had fallen back to
     float fellFrom = 0.0f;       // and where its ringing stood before it last fell by half an onset
-    bool lookedBack = false;     // a repeat whose learned attack was looked for at its detection
 };
 
 /** Finds onsets in the detection-filtered signal: a fast level above the (static or dynamic) threshold
@@ -337,7 +337,7 @@ private:
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, 0, t, fellTo, fellFrom, false };
+                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, false, 0, t, fellTo, fellFrom };
                 ++numActive;
                 break;
             }
