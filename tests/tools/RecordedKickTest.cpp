@@ -27,6 +27,31 @@ namespace
         rig.engine.reset();
         return rig;
     }
+
+    /** Four kicks from v127 down, 0.6 s apart: what LEARN HIT takes before the take. */
+    RecordedTake kickSoundcheck (const DrumKit& kit)
+    {
+        RecordedTake soundcheck (kit, rate, 3.0);
+        for (int i = 0; i < 4; ++i)
+            soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+        return soundcheck;
+    }
+
+    /** Where the take's notes place their strokes, in the take's samples, once the soundcheck is learned. */
+    std::vector<int64_t> placedAfterLearning (const RecordedTake& soundcheck, const RecordedTake& take)
+    {
+        auto rig = kickInRig();
+        rig.engine.learnMode = LearnMode::target;
+        rig.run (soundcheck.signal);
+        rig.engine.learnMode = LearnMode::off;
+        rig.listener.midi.clear();
+        rig.run (take.signal);
+
+        auto placed = rig.listener.noteOnTimes();
+        for (auto& time : placed)
+            time -= (int64_t) soundcheck.signal.size() + rig.engine.delaySamples;
+        return placed;
+    }
 }
 
 TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsNoFlam)
@@ -52,26 +77,15 @@ TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnc
     // change-point search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the
     // kick's learned attack fits only where the kick begins.
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
-    RecordedTake soundcheck (kit, rate, 3.0);
-    for (int i = 0; i < 4; ++i)
-        soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
     const double stroke = 0.5;
     RecordedTake take (kit, rate, 1.0);
     take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
     take.add (Drum::crash, 100, stroke - 0.0015, -30.0f);
     take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
 
-    auto rig = kickInRig();
-    rig.engine.learnMode = LearnMode::target;
-    rig.run (soundcheck.signal);
-    rig.engine.learnMode = LearnMode::off;
-    rig.listener.midi.clear();
-    rig.run (take.signal);
-
-    const auto notes = rig.listener.noteOnTimes();
-    ASSERT_EQ (notes.size(), 2u);
-    const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
-    EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
+    const auto placed = placedAfterLearning (kickSoundcheck (kit), take);
+    ASSERT_EQ (placed.size(), 2u);
+    EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
 }
 
 TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOnItsStartOnceItsAttackIsLearned)
@@ -84,9 +98,7 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
         int velocity, lastVelocity, strokes;
     };
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
-    RecordedTake soundcheck (kit, rate, 3.0);
-    for (int i = 0; i < 4; ++i)
-        soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+    const auto soundcheck = kickSoundcheck (kit);
     const double first = 0.2, spacing = 0.0917;
 
     for (const auto run : { Run { 102, 90, 2 }, Run { 115, 100, 4 }, Run { 127, 115, 4 } })
@@ -98,21 +110,11 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
             take.add (Drum::kick, velocity, first + k * spacing, MicMixer::closeLevelDb (velocity));
         }
 
-        auto rig = kickInRig();
-        rig.engine.learnMode = LearnMode::target;
-        rig.run (soundcheck.signal);
-        rig.engine.learnMode = LearnMode::off;
-        rig.listener.midi.clear();
-        rig.run (take.signal);
-
         // The first stroke, on the room noise alone, is no repeat.
-        const auto notes = rig.listener.noteOnTimes();
-        ASSERT_EQ (notes.size(), (size_t) run.strokes) << "run of v" << run.velocity;
+        const auto placed = placedAfterLearning (soundcheck, take);
+        ASSERT_EQ (placed.size(), (size_t) run.strokes) << "run of v" << run.velocity;
         for (int k = 1; k < run.strokes; ++k)
-        {
-            const auto placed = notes[(size_t) k] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
-            EXPECT_NEAR ((double) placed, (first + k * spacing) * rate, 0.00025 * rate)
+            EXPECT_NEAR ((double) placed[(size_t) k], (first + k * spacing) * rate, 0.00025 * rate)
                 << "stroke " << k << " of the run of v" << run.velocity;
-        }
     }
 }
