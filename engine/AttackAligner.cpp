@@ -1,6 +1,7 @@
 #include "AttackAligner.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace tamberlo
@@ -15,6 +16,7 @@ namespace
     constexpr double minimumFit = 0.5;
     constexpr double tinyEnergy = 1.0e-30;
     constexpr int32_t order = OnsetLocator::maxOrder;
+    constexpr int64_t lagsAtOnce = 4;  // align() writes its four sums out
 }
 
 int32_t AttackAligner::templateLengthAt (double sampleRate) noexcept
@@ -59,25 +61,50 @@ int64_t AttackAligner::align (const float* ring, int64_t mask, int64_t earliest,
     if (! (templateEnergy > tinyEnergy))
         return latest;
 
+    // The lags' products are summed four lags at a time, each lag's in its own order, so that the four
+    // additions overlap; every lag's sum is what a loop of its own would give.
     double bestFit = minimumFit;
     int64_t bestLag = lags;
-    for (int64_t lag = 0; lag <= lags; ++lag)
+    const double* templateStart = templateError.data();
+    for (int64_t group = 0; group <= lags; group += lagsAtOnce)
     {
-        if (lag > 0)
+        std::array<double, lagsAtOnce> dots {};
+        const double* window = error.data() + group;
+        if (group + lagsAtOnce - 1 <= lags)
         {
-            const double entering = error[(size_t) (lag + length - 1)], leaving = error[(size_t) (lag - 1)];
-            windowEnergy = std::max (windowEnergy + entering * entering - leaving * leaving, 0.0);
+            double d0 = 0.0, d1 = 0.0, d2 = 0.0, d3 = 0.0;
+            for (int64_t j = 0; j < length; ++j)
+            {
+                const double x = templateStart[j];
+                d0 += x * window[j];
+                d1 += x * window[j + 1];
+                d2 += x * window[j + 2];
+                d3 += x * window[j + 3];
+            }
+            dots = { d0, d1, d2, d3 };
         }
-        double dot = 0.0;
-        const double* window = error.data() + lag;
-        for (int64_t j = 0; j < length; ++j)
-            dot += templateError[(size_t) j] * window[j];
-        const double energy = windowEnergy * templateEnergy;
-        const double fit = energy > tinyEnergy ? dot / std::sqrt (energy) : 0.0;
-        if (fit > bestFit)
+        else
         {
-            bestFit = fit;
-            bestLag = lag;
+            for (int64_t k = 0; group + k <= lags; ++k)
+                for (int64_t j = 0; j < length; ++j)
+                    dots[(size_t) k] += templateStart[j] * window[j + k];
+        }
+
+        for (int64_t k = 0; k < lagsAtOnce && group + k <= lags; ++k)
+        {
+            const auto lag = group + k;
+            if (lag > 0)
+            {
+                const double entering = error[(size_t) (lag + length - 1)], leaving = error[(size_t) (lag - 1)];
+                windowEnergy = std::max (windowEnergy + entering * entering - leaving * leaving, 0.0);
+            }
+            const double energy = windowEnergy * templateEnergy;
+            const double fit = energy > tinyEnergy ? dots[(size_t) k] / std::sqrt (energy) : 0.0;
+            if (fit > bestFit)
+            {
+                bestFit = fit;
+                bestLag = lag;
+            }
         }
     }
     return first + bestLag;
