@@ -100,7 +100,7 @@ private:
     int64_t bodyCycleSamples() const noexcept;
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
     /** Precise: where the drum's learned attack fits best within the look-ahead's reach from sample t, when
-        the signal clicks there; otherwise detectTime. */
+        it fits well there; otherwise detectTime. */
     int64_t learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
