@@ -391,10 +391,31 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     // stroke's may.
     if (! settings.scEnable)
         return start;
-    const bool pastStartsRise = stroke > start + bandDelay + onsetLocator.getContextAfter() / 2;
-    if (! pastStartsRise)
-        return attackAfterSidechainBleed (start, latest, t);
-    return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
+    const auto startsRiseEnd = start + bandDelay + onsetLocator.getContextAfter() / 2;
+    if (stroke > startsRiseEnd)
+        return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
+                   ? stroke
+                   : start;
+    const auto aligned = attackAfterSidechainBleed (start, latest, t);
+    return aligned != start ? aligned : onsetPastSidechainBleed (start, startsRiseEnd, latest);
+}
+
+int64_t TriggerEngine::onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept
+{
+    // The bleed's own rise outweighs a stroke a few milliseconds after it, so the search found only the
+    // bleed; searched again past that rise, a stroke there is the drum's when the bleed explains the band up
+    // to it and it rises as an onset in the band and in the whole signal's energy. Its click need not rise:
+    // the bleed of a hi-hat or a cymbal still hisses over it. A stroke found on the search's first sample
+    // may have begun inside the bleed's rise, out of this search's reach.
+    const auto bandDelay = bandDelaySamples();
+    if (latest <= startsRiseEnd + 1 || ! sidechainBleedExplains (start + bandDelay, startsRiseEnd))
+        return start;
+    const auto input = locatorInput();
+    const auto stroke = onsetLocator.locate (input, latest, startsRiseEnd + 1, bandDelay);
+    const auto onsetDb = block.detection.onsetDb;
+    return stroke > startsRiseEnd + 1 && onsetLocator.riseAt (input, stroke).bodyDb >= onsetDb
+                   && onsetLocator.bandRiseAt (input, stroke, bandDelay) >= onsetDb
+                   && sidechainBleedExplains (start + bandDelay, stroke)
                ? stroke
                : start;
 }
