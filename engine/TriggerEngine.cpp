@@ -373,13 +373,15 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
         return stroke;
     // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
     // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
-    // rises as an onset there and the signal clicks, the stroke begins there.
+    // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's)
+    // may still ring over the stroke's click; its energy then rises as an onset instead.
     if (! bandOnsetAtStart)
     {
         const auto attackStart = learnedAttackAfter (start, latest, t);
+        const auto attackRise = onsetLocator.riseAt (input, attackStart);
         if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
             && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb
-            && onsetLocator.riseAt (input, attackStart).clickDb >= freshRiseDb)
+            && (attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb))
             return attackStart;
     }
 

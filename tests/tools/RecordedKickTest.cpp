@@ -46,30 +46,41 @@ TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsN
     EXPECT_EQ (rig.listener.noteOnTimes().size(), 2u);
 }
 
-TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnceItsAttackIsLearned)
+TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsStartOnceItsAttackIsLearned)
 {
-    // A crash 1.5 ms before a kick, 30 dB down in the kick mic: no faint precursor next to the kick, and the
-    // change-point search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the
-    // kick's learned attack fits only where the kick begins.
-    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
-    RecordedTake soundcheck (kit, rate, 3.0);
-    for (int i = 0; i < 4; ++i)
-        soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
-    const double stroke = 0.5;
-    RecordedTake take (kit, rate, 1.0);
-    take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
-    take.add (Drum::crash, 100, stroke - 0.0015, -30.0f);
-    take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
+    // Another drum's bleed 1.5 ms before a kick: no faint precursor next to the kick, and the change-point
+    // search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the kick's
+    // learned attack fits only where the kick begins. A crash's bleed leaves the kick's click to rise there;
+    // a snare's still rings over it, and the kick's energy rises as an onset instead.
+    struct Case
+    {
+        Drum bleed;
+        float bleedDb;
+        double leadSeconds;
+    };
+    for (const auto& c : { Case { Drum::crash, -30.0f, 0.0015 }, Case { Drum::snare, -26.0f, 0.0016 } })
+    {
+        SCOPED_TRACE (drumName (c.bleed));
+        const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
+        RecordedTake soundcheck (kit, rate, 3.0);
+        for (int i = 0; i < 4; ++i)
+            soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+        const double stroke = 0.5;
+        RecordedTake take (kit, rate, 1.0);
+        take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
+        take.add (c.bleed, 100, stroke - c.leadSeconds, c.bleedDb);
+        take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
 
-    auto rig = kickInRig();
-    rig.engine.learnMode = LearnMode::target;
-    rig.run (soundcheck.signal);
-    rig.engine.learnMode = LearnMode::off;
-    rig.listener.midi.clear();
-    rig.run (take.signal);
+        auto rig = kickInRig();
+        rig.engine.learnMode = LearnMode::target;
+        rig.run (soundcheck.signal);
+        rig.engine.learnMode = LearnMode::off;
+        rig.listener.midi.clear();
+        rig.run (take.signal);
 
-    const auto notes = rig.listener.noteOnTimes();
-    ASSERT_EQ (notes.size(), 2u);
-    const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
-    EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
+        const auto notes = rig.listener.noteOnTimes();
+        ASSERT_EQ (notes.size(), 2u);
+        const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
+        EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
+    }
 }
