@@ -606,11 +606,15 @@ bool TriggerEngine::attackBuildsToOnset (int64_t start) const noexcept
 
 bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept
 {
-    // A start placed on another drum's bleed just before the main stroke is judged at the stroke.
-    if (bringsFreshTransient (start) || attackBuildsToOnset (start))
+    // A flam's strokes lie further apart than one stroke's own attack, measured between the strokes
+    // themselves: their detections may lie further apart than they do (a hi-hat's bleed 7 ms into a ghost
+    // note is detected over 8 ms after it). A start placed on another drum's bleed just before the main stroke
+    // is judged at the stroke.
+    const auto apartFromLast = [this] (int64_t at) { return at - lastTriggeredStart >= block.detection.flamSpacing; };
+    if (apartFromLast (start) && (bringsFreshTransient (start) || attackBuildsToOnset (start)))
         return true;
     const auto stroke = strokeAfterBleed (start, detectTime, t);
-    return stroke != start && bringsFreshTransient (stroke);
+    return stroke != start && apartFromLast (stroke) && bringsFreshTransient (stroke);
 }
 
 bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept

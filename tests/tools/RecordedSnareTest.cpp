@@ -45,6 +45,29 @@ TEST (PreciseOnRecordedSnare, aFlamWhoseMainStrokeBuildsOverItsFirstMillisecondI
     EXPECT_EQ (learner.engine.targetHits.count, 1);
 }
 
+TEST (PreciseOnRecordedSnare, aHiHatsBleedSevenMillisecondsIntoAGhostNoteIsNoFlam)
+{
+    // The hat's bleed rises well over the ghost note's settled peak and is detected over 8 ms after it, yet
+    // the two begin 7 ms apart: within one stroke's own attack, no flam's main stroke.
+    constexpr double rate = 48000.0;
+    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::millo, rate);
+    RecordedTake take (kit, rate, 0.6);
+    take.add (Drum::snare, 31, 0.1, MicMixer::closeLevelDb (31));
+    take.add (Drum::hiHat, 90, 0.107, -22.0f);
+
+    EngineRig rig (rate);
+    auto& s = rig.engine.settings;  // "Snare Top" as AUTO-FIT set it on the accuracy set's ghost-note take
+    s.detectMode = DetectMode::precise;
+    s.threshold = -43.7f;
+    s.sensitivity = 60.0f;
+    s.retrigger = 40.0f;
+    s.hpf = 150.0f;
+    s.lpf = 9000.0f;
+    rig.engine.reset();
+    rig.run (take.signal);
+    EXPECT_EQ (rig.listener.noteOnTimes().size(), 1u);
+}
+
 TEST (PreciseOnRecordedSnare, aStrokeJustAfterTheHiHatsBleedIsPlacedPastTheBleedsRise)
 {
     // A hi-hat's bleed reaches the snare mic 2.8 ms before a snare. Its own rise outweighs the snare's in the
