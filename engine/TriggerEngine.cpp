@@ -408,13 +408,15 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
         return stroke;
     // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
     // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
-    // rises as an onset there and the signal clicks, the stroke begins there.
+    // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's)
+    // may still ring over the stroke's click; its energy then rises as an onset instead.
     if (! bandOnsetAtStart)
     {
         const auto attackStart = learnedAttackAfter (start, latest, t);
+        const auto attackRise = onsetLocator.riseAt (input, attackStart);
         if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
             && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb
-            && onsetLocator.riseAt (input, attackStart).clickDb >= freshRiseDb)
+            && (attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb))
             return attackStart;
     }
 
@@ -426,10 +428,31 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     // stroke's may.
     if (! settings.scEnable)
         return start;
-    const bool pastStartsRise = stroke > start + bandDelay + onsetLocator.getContextAfter() / 2;
-    if (! pastStartsRise)
-        return attackAfterSidechainBleed (start, latest, t);
-    return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
+    const auto startsRiseEnd = start + bandDelay + onsetLocator.getContextAfter() / 2;
+    if (stroke > startsRiseEnd)
+        return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
+                   ? stroke
+                   : start;
+    const auto aligned = attackAfterSidechainBleed (start, latest, t);
+    return aligned != start ? aligned : onsetPastSidechainBleed (start, startsRiseEnd, latest);
+}
+
+int64_t TriggerEngine::onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept
+{
+    // The bleed's own rise outweighs a stroke a few milliseconds after it, so the search found only the
+    // bleed; searched again past that rise, a stroke there is the drum's when the bleed explains the band up
+    // to it and it rises as an onset in the band and in the whole signal's energy. Its click need not rise:
+    // the bleed of a hi-hat or a cymbal still hisses over it. A stroke found on the search's first sample
+    // may have begun inside the bleed's rise, out of this search's reach.
+    const auto bandDelay = bandDelaySamples();
+    if (latest <= startsRiseEnd + 1 || ! sidechainBleedExplains (start + bandDelay, startsRiseEnd))
+        return start;
+    const auto input = locatorInput();
+    const auto stroke = onsetLocator.locate (input, latest, startsRiseEnd + 1, bandDelay);
+    const auto onsetDb = block.detection.onsetDb;
+    return stroke > startsRiseEnd + 1 && onsetLocator.riseAt (input, stroke).bodyDb >= onsetDb
+                   && onsetLocator.bandRiseAt (input, stroke, bandDelay) >= onsetDb
+                   && sidechainBleedExplains (start + bandDelay, stroke)
                ? stroke
                : start;
 }
@@ -618,11 +641,15 @@ bool TriggerEngine::attackBuildsToOnset (int64_t start) const noexcept
 
 bool TriggerEngine::flamIsFresh (int64_t start, int64_t detectTime, int64_t t) noexcept
 {
-    // A start placed on another drum's bleed just before the main stroke is judged at the stroke.
-    if (bringsFreshTransient (start) || attackBuildsToOnset (start))
+    // A flam's strokes lie further apart than one stroke's own attack, measured between the strokes
+    // themselves: their detections may lie further apart than they do (a hi-hat's bleed 7 ms into a ghost
+    // note is detected over 8 ms after it). A start placed on another drum's bleed just before the main stroke
+    // is judged at the stroke.
+    const auto apartFromLast = [this] (int64_t at) { return at - lastTriggeredStart >= block.detection.flamSpacing; };
+    if (apartFromLast (start) && (bringsFreshTransient (start) || attackBuildsToOnset (start)))
         return true;
     const auto stroke = strokeAfterBleed (start, detectTime, t);
-    return stroke != start && bringsFreshTransient (stroke);
+    return stroke != start && apartFromLast (stroke) && bringsFreshTransient (stroke);
 }
 
 bool TriggerEngine::repeatIsFresh (int64_t detectTime, int64_t start, float levelDb, float fellToDb, float fellFromDb) noexcept

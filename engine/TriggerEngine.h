@@ -91,6 +91,9 @@ private:
         where its learned attack fits the take; the start itself when none fits or the bleed does not explain
         the band up to it. */
     int64_t attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept;
+    /** Precise: after a start on the sidechain drum's bleed, the stroke that rises as an onset past the
+        bleed's own rise (which ends at startsRiseEnd), or the start itself. */
+    int64_t onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept;
     /** Precise: whether the detection band in [from, to) is no louder than the sidechain drum's learned
         bleed, for what the sidechain heard up to the bleed path's delay before. */
     bool sidechainBleedExplains (int64_t from, int64_t to) const noexcept;

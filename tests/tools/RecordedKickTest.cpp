@@ -71,21 +71,33 @@ TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsN
     EXPECT_EQ (rig.listener.noteOnTimes().size(), 2u);
 }
 
-TEST (PreciseOnRecordedKick, aCrashsBleedJustBeforeAKickIsNotTakenForItsStartOnceItsAttackIsLearned)
+TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsStartOnceItsAttackIsLearned)
 {
-    // A crash 1.5 ms before a kick, 30 dB down in the kick mic: no faint precursor next to the kick, and the
-    // change-point search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the
-    // kick's learned attack fits only where the kick begins.
+    // Another drum's bleed 1.5 ms before a kick: no faint precursor next to the kick, and the change-point
+    // search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the kick's
+    // learned attack fits only where the kick begins. A crash's bleed leaves the kick's click to rise there;
+    // a snare's still rings over it, and the kick's energy rises as an onset instead.
+    struct Case
+    {
+        Drum bleed;
+        float bleedDb;
+        double leadSeconds;
+    };
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
-    const double stroke = 0.5;
-    RecordedTake take (kit, rate, 1.0);
-    take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
-    take.add (Drum::crash, 100, stroke - 0.0015, -30.0f);
-    take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
+    const auto soundcheck = kickSoundcheck (kit);
+    for (const auto& c : { Case { Drum::crash, -30.0f, 0.0015 }, Case { Drum::snare, -26.0f, 0.0016 } })
+    {
+        SCOPED_TRACE (drumName (c.bleed));
+        const double stroke = 0.5;
+        RecordedTake take (kit, rate, 1.0);
+        take.add (Drum::kick, 100, 0.2, MicMixer::closeLevelDb (100));
+        take.add (c.bleed, 100, stroke - c.leadSeconds, c.bleedDb);
+        take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
 
-    const auto placed = placedAfterLearning (kickSoundcheck (kit), take);
-    ASSERT_EQ (placed.size(), 2u);
-    EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
+        const auto placed = placedAfterLearning (soundcheck, take);
+        ASSERT_EQ (placed.size(), 2u);
+        EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
+    }
 }
 
 TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOnItsStartOnceItsAttackIsLearned)
