@@ -408,16 +408,18 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
         return stroke;
     // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
     // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
-    // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's)
-    // may still ring over the stroke's click; its energy then rises as an onset instead.
+    // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's) may still
+    // ring over the stroke's click; the stroke's energy then rises as an onset instead.
     if (! bandOnsetAtStart)
     {
         const auto attackStart = learnedAttackAfter (start, latest, t);
-        const auto attackRise = onsetLocator.riseAt (input, attackStart);
         if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
-            && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb
-            && (attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb))
-            return attackStart;
+            && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb)
+        {
+            const auto attackRise = onsetLocator.riseAt (input, attackStart);
+            if (attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb)
+                return attackStart;
+        }
     }
 
     // The sidechain's drum (a kick before a tom) rises in the drum's own band too, and need not be faint. Its

@@ -9,12 +9,31 @@ using namespace tamberlo;
 using namespace tamberlo::test;
 using namespace tamberlo::accuracy;
 
+namespace
+{
+    constexpr double rate = 48000.0;
+
+    /** "Snare Top" as AUTO-FIT set it on the accuracy set's ghost-note take. */
+    EngineRig ghostTakeSnareTopRig()
+    {
+        EngineRig rig (rate);
+        auto& s = rig.engine.settings;
+        s.detectMode = DetectMode::precise;
+        s.threshold = -43.7f;
+        s.sensitivity = 60.0f;
+        s.retrigger = 40.0f;
+        s.hpf = 150.0f;
+        s.lpf = 9000.0f;
+        rig.engine.reset();
+        return rig;
+    }
+}
+
 TEST (PreciseOnRecordedSnare, aFlamWhoseMainStrokeBuildsOverItsFirstMillisecondIsTwoNotesAndTeachesOneHit)
 {
     // This snare's louder layers open with a slow push of the head, which the band's high-pass takes away,
     // and the stick clicks a fraction of a millisecond in. After a soft grace note 15.6 ms before, still
     // swelling, nothing rises 3 dB at the main stroke's first sample yet.
-    constexpr double rate = 48000.0;
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::millo, rate);
     RecordedTake take (kit, rate, 0.6);
     take.add (Drum::snare, 30, 0.1, MicMixer::closeLevelDb (30));
@@ -49,21 +68,12 @@ TEST (PreciseOnRecordedSnare, aHiHatsBleedSevenMillisecondsIntoAGhostNoteIsNoFla
 {
     // The hat's bleed rises well over the ghost note's settled peak and is detected over 8 ms after it, yet
     // the two begin 7 ms apart: within one stroke's own attack, no flam's main stroke.
-    constexpr double rate = 48000.0;
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::millo, rate);
     RecordedTake take (kit, rate, 0.6);
     take.add (Drum::snare, 31, 0.1, MicMixer::closeLevelDb (31));
     take.add (Drum::hiHat, 90, 0.107, -22.0f);
 
-    EngineRig rig (rate);
-    auto& s = rig.engine.settings;  // "Snare Top" as AUTO-FIT set it on the accuracy set's ghost-note take
-    s.detectMode = DetectMode::precise;
-    s.threshold = -43.7f;
-    s.sensitivity = 60.0f;
-    s.retrigger = 40.0f;
-    s.hpf = 150.0f;
-    s.lpf = 9000.0f;
-    rig.engine.reset();
+    auto rig = ghostTakeSnareTopRig();
     rig.run (take.signal);
     EXPECT_EQ (rig.listener.noteOnTimes().size(), 1u);
 }
@@ -74,7 +84,6 @@ TEST (PreciseOnRecordedSnare, aStrokeJustAfterTheHiHatsBleedIsPlacedPastTheBleed
     // change-point search, which starts the snare on it, and its hiss hides the snare's click; the snare
     // still rises as an onset in the band and in the whole signal's energy, where the hat's learned bleed
     // explains the band up to it.
-    constexpr double rate = 48000.0;
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::millo, rate);
     const BleedPath hatIntoSnare { -14.0f, 96, 5000.0f }, snareIntoHat { -15.0f, 48, 5000.0f };
     const auto record = [&] (const std::vector<Stroke>& strokes, double seconds)
@@ -109,15 +118,7 @@ TEST (PreciseOnRecordedSnare, aStrokeJustAfterTheHiHatsBleedIsPlacedPastTheBleed
     take.push_back ({ Drum::snare, snareAt, 99 });
     const auto played = record (take, 1.5);
 
-    EngineRig rig (rate);
-    auto& s = rig.engine.settings;  // "Snare Top" as AUTO-FIT set it on the accuracy set's ghost-note take
-    s.detectMode = DetectMode::precise;
-    s.threshold = -43.7f;
-    s.sensitivity = 60.0f;
-    s.retrigger = 40.0f;
-    s.hpf = 150.0f;
-    s.lpf = 9000.0f;
-    rig.engine.reset();
+    auto rig = ghostTakeSnareTopRig();
     learnThenMatchWithSidechain (rig, learnTarget, learnBleed.first, &learnBleed.second);
     rig.listener.midi.clear();
     rig.run (played.first, 512, &played.second);
