@@ -13,20 +13,24 @@ namespace
 {
     constexpr double rate = 48000.0;
 
-    /** "Snare Top" as AUTO-FIT set it on the accuracy set's ghost-note take. */
-    EngineRig ghostTakeSnareTopRig()
+    /** "Snare Top" as AUTO-FIT set it on the accuracy set's snare takes, which differ in these two. */
+    EngineRig snareTopRig (float threshold, float dynAmount)
     {
         EngineRig rig (rate);
         auto& s = rig.engine.settings;
         s.detectMode = DetectMode::precise;
-        s.threshold = -43.7f;
+        s.threshold = threshold;
         s.sensitivity = 60.0f;
         s.retrigger = 40.0f;
         s.hpf = 150.0f;
         s.lpf = 9000.0f;
+        s.dynAmount = dynAmount;
         rig.engine.reset();
         return rig;
     }
+
+    EngineRig ghostTakeSnareTopRig() { return snareTopRig (-43.7f, 0.0f); }
+    EngineRig flamTakeSnareTopRig() { return snareTopRig (-43.9f, 30.0f); }
 }
 
 TEST (PreciseOnRecordedSnare, aFlamWhoseMainStrokeBuildsOverItsFirstMillisecondIsTwoNotesAndTeachesOneHit)
@@ -39,26 +43,12 @@ TEST (PreciseOnRecordedSnare, aFlamWhoseMainStrokeBuildsOverItsFirstMillisecondI
     take.add (Drum::snare, 30, 0.1, MicMixer::closeLevelDb (30));
     take.add (Drum::snare, 94, 0.1156, MicMixer::closeLevelDb (94));
 
-    const auto snareTop = [] (EngineRig& rig)  // as AUTO-FIT set it on the accuracy set's flam take
-    {
-        auto& s = rig.engine.settings;
-        s.detectMode = DetectMode::precise;
-        s.threshold = -43.9f;
-        s.sensitivity = 60.0f;
-        s.retrigger = 40.0f;
-        s.hpf = 150.0f;
-        s.lpf = 9000.0f;
-        s.dynAmount = 30.0f;
-        rig.engine.reset();
-    };
-    EngineRig rig (rate);
-    snareTop (rig);
+    auto rig = flamTakeSnareTopRig();
     rig.run (take.signal);
     EXPECT_EQ (rig.listener.noteOnTimes().size(), 2u);
 
     // A soundcheck plays single strokes: a flam in it teaches its grace note only.
-    EngineRig learner (rate);
-    snareTop (learner);
+    auto learner = flamTakeSnareTopRig();
     learner.engine.learnMode = LearnMode::target;
     learner.run (take.signal);
     EXPECT_EQ (learner.engine.targetHits.count, 1);
