@@ -357,18 +357,23 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
 
 int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept
 {
-    // The template must lie in the ring, up to the current sample, wherever it is tried. The best fit over
-    // all of the reach counts, not only beyond the later one, so that a stroke within that reach fits there.
-    // A click is not asked for: under a boom a repeat's attack often brings none (see AttackAligner).
+    // The best fit over all of the reach counts, not only beyond the later one, so that a stroke within that
+    // reach fits there. A click is not asked for: under a boom a repeat's attack often brings none (see
+    // AttackAligner).
+    return learnedAttackIn (std::max (t - (int64_t) delaySamples, lastHitStart + 1), t + 1, t).value_or (detectTime);
+}
+
+std::optional<int64_t> TriggerEngine::learnedAttackIn (int64_t earliest, int64_t latest, int64_t t) const noexcept
+{
+    // The template must lie in the ring, up to the current sample, wherever it is tried.
     const auto& attack = targetHits.attack;
     if (! attack.usableAt (sampleRate))
-        return detectTime;
-    const auto earliest = std::max (t - (int64_t) delaySamples, lastHitStart + 1);
-    const auto last = t + 1 - (int64_t) attack.length;
+        return std::nullopt;
+    const auto last = std::min (latest, t + 1 - (int64_t) attack.length);
     if (last <= earliest)
-        return detectTime;
+        return std::nullopt;
     const auto stroke = attackAligner.align (monoRing.data(), monoMask, earliest, last, attack);
-    return stroke < last ? stroke : detectTime;
+    return stroke < last ? std::optional<int64_t> (stroke) : std::nullopt;
 }
 
 int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag) noexcept
@@ -406,13 +411,21 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto strokeBandDb = onsetLocator.bandRiseAt (input, stroke, bandDelay);
     if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && rise.clickDb >= onsetDb && strokeBandDb >= onsetDb)
         return stroke;
+    // The learned attack's fit, the costliest of these tests, is searched for at most once.
+    std::optional<int64_t> attackFit;
+    const auto learnedAttack = [&]
+    {
+        if (! attackFit)
+            attackFit = learnedAttackAfter (start, latest, t);
+        return *attackFit;
+    };
     // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
     // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
     // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's) may still
     // ring over the stroke's click; the stroke's energy then rises as an onset instead.
     if (! bandOnsetAtStart)
     {
-        const auto attackStart = learnedAttackAfter (start, latest, t);
+        const auto attackStart = learnedAttack();
         if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
             && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb)
         {
@@ -435,7 +448,7 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
         return rise.clickDb >= freshRiseDb && strokeBandDb >= freshRiseDb && sidechainBleedExplains (start + bandDelay, stroke)
                    ? stroke
                    : start;
-    const auto aligned = attackAfterSidechainBleed (start, latest, t);
+    const auto aligned = attackAfterSidechainBleed (start, learnedAttack());
     return aligned != start ? aligned : onsetPastSidechainBleed (start, startsRiseEnd, latest);
 }
 
@@ -461,24 +474,15 @@ int64_t TriggerEngine::onsetPastSidechainBleed (int64_t start, int64_t startsRis
 
 int64_t TriggerEngine::learnedAttackAfter (int64_t start, int64_t latest, int64_t t) const noexcept
 {
-    // The template must lie in the ring, up to the current sample, wherever it is tried.
-    const auto& attack = targetHits.attack;
-    if (! attack.usableAt (sampleRate))
-        return start;
-    const auto last = std::min (latest, t + 1 - (int64_t) attack.length);
-    if (last <= start + 1)
-        return start;
-    const auto stroke = attackAligner.align (monoRing.data(), monoMask, start + 1, last, attack);
-    return stroke < last ? stroke : start;
+    return learnedAttackIn (start + 1, latest, t).value_or (start);
 }
 
-int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept
+int64_t TriggerEngine::attackAfterSidechainBleed (int64_t start, int64_t stroke) const noexcept
 {
     // A stroke within the band filter's delay of the bleed's start rises in the band only together with the
     // bleed, where the change-point search cannot tell them apart; the drum's learned attack finds it in the
     // unfiltered signal. The band is judged up to half that delay past the stroke, before the stroke's own
     // rise has grown there.
-    const auto stroke = learnedAttackAfter (start, latest, t);
     const auto bandDelay = bandDelaySamples();
     const auto bandEnd = stroke + bandDelay / 2;
     return stroke != start && bandEnd > start + bandDelay && sidechainBleedExplains (start + bandDelay, bandEnd) ? stroke

@@ -17,6 +17,7 @@
 #include "AttackAligner.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tamberlo
@@ -88,9 +89,9 @@ private:
         nowhere there. */
     int64_t learnedAttackAfter (int64_t start, int64_t latest, int64_t t) const noexcept;
     /** Precise: after a start on the sidechain drum's bleed, the drum's stroke within the band filter's delay,
-        where its learned attack fits the take; the start itself when none fits or the bleed does not explain
-        the band up to it. */
-    int64_t attackAfterSidechainBleed (int64_t start, int64_t latest, int64_t t) const noexcept;
+        where its learned attack fits the take (stroke, from learnedAttackAfter()); the start itself when none
+        fits or the bleed does not explain the band up to it. */
+    int64_t attackAfterSidechainBleed (int64_t start, int64_t stroke) const noexcept;
     /** Precise: after a start on the sidechain drum's bleed, the stroke that rises as an onset past the
         bleed's own rise (which ends at startsRiseEnd), or the start itself. */
     int64_t onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept;
@@ -105,6 +106,9 @@ private:
     /** Precise: where the drum's learned attack fits best within the look-ahead's reach from sample t, when
         it fits well there; otherwise detectTime. */
     int64_t learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept;
+    /** Precise: where the learned attack fits best from earliest up to latest (where its template still lies
+        in the ring at sample t), when it fits well there. */
+    std::optional<int64_t> learnedAttackIn (int64_t earliest, int64_t latest, int64_t t) const noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
