@@ -10,7 +10,7 @@ namespace tamberlo
 namespace
 {
     // From the stroke's first sample well into its body: a kick's boom rises within 2-4 ms.
-    constexpr double templateSeconds = 0.008;
+    constexpr double templateSeconds = 0.008, shortestSeconds = 0.004;
     // The fit (the normalised correlation) taken as the stroke's: at least half the innovation's power
     // explained by the template at one place; below it the best place is as often the ringing's.
     constexpr double minimumFit = 0.5;
@@ -25,6 +25,11 @@ int32_t AttackAligner::templateLengthAt (double sampleRate) noexcept
                                  (int64_t) AttackTemplate::capacity);
 }
 
+int32_t AttackAligner::shortestLengthAt (double sampleRate) noexcept
+{
+    return std::min ((int32_t) std::lround (shortestSeconds * sampleRate), templateLengthAt (sampleRate));
+}
+
 void AttackAligner::prepare (double sampleRate, int64_t newMaxSearch)
 {
     maxSearch = std::max (newMaxSearch, (int64_t) 0);
@@ -36,9 +41,10 @@ void AttackAligner::prepare (double sampleRate, int64_t newMaxSearch)
 }
 
 int64_t AttackAligner::align (const float* ring, int64_t mask, int64_t earliest, int64_t latest,
-                              const AttackTemplate& attack) const noexcept
+                              const AttackTemplate& attack, int64_t usedLength) const noexcept
 {
-    const int64_t length = std::clamp (attack.length, 0, AttackTemplate::capacity);
+    const int64_t length = std::clamp (std::min (usedLength, (int64_t) attack.length), (int64_t) 0,
+                                       (int64_t) AttackTemplate::capacity);
     const int64_t lags = std::min (latest - earliest, maxSearch);
     if (length <= order || lags <= 0)
         return latest;

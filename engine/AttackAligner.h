@@ -26,12 +26,15 @@ public:
 
     /** How much of a learned hit the template keeps at this rate, in samples. */
     static int32_t templateLengthAt (double sampleRate) noexcept;
+    /** The least of the template that still fits at one place only, in samples: its first 4 ms, by which a
+        stroke's body has risen (a kick's boom within 2-4 ms). */
+    static int32_t shortestLengthAt (double sampleRate) noexcept;
 
-    /** The start in [earliest, latest] where the template fits the ring best, when it fits well there;
-        otherwise latest. The ring must hold the samples from earliest minus the predictor's span to
-        latest plus the template's length. */
+    /** The start in [earliest, latest] where the template's first `length` samples (all of it by default)
+        fit the ring best, when they fit well there; otherwise latest. The ring must hold the samples from
+        earliest minus the predictor's span to latest plus that length. */
     int64_t align (const float* ring, int64_t mask, int64_t earliest, int64_t latest,
-                   const AttackTemplate& attack) const noexcept;
+                   const AttackTemplate& attack, int64_t length = AttackTemplate::capacity) const noexcept;
 
 private:
     int64_t maxSearch = 0, predictorSpan = 0;

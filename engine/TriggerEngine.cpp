@@ -369,11 +369,23 @@ std::optional<int64_t> TriggerEngine::learnedAttackIn (int64_t earliest, int64_t
     const auto& attack = targetHits.attack;
     if (! attack.usableAt (sampleRate))
         return std::nullopt;
-    const auto last = std::min (latest, t + 1 - (int64_t) attack.length);
-    if (last <= earliest)
-        return std::nullopt;
-    const auto stroke = attackAligner.align (monoRing.data(), monoMask, earliest, last, attack);
-    return stroke < last ? std::optional<int64_t> (stroke) : std::nullopt;
+    const auto fitOf = [&] (int64_t length) -> std::optional<int64_t>
+    {
+        const auto last = std::min (latest, t + 1 - length);
+        if (last <= earliest)
+            return std::nullopt;
+        const auto stroke = attackAligner.align (monoRing.data(), monoMask, earliest, last, attack, length);
+        return stroke < last ? std::optional<int64_t> (stroke) : std::nullopt;
+    };
+    const auto whole = (int64_t) attack.length;
+    if (const auto stroke = fitOf (whole))
+        return stroke;
+    // A stroke decided soon after it began (a tom detected on a crash's bleed 3 ms before it) does not yet lie
+    // in the ring for the template's whole length. Where the whole template fits nowhere, as much of it as the
+    // ring holds at the latest start is tried, down to the shortest that still fits at one place only. The
+    // whole one is tried first: under bleed, a stroke's body, late in the template, fits it best.
+    const auto held = std::clamp (t + 1 - latest, std::min ((int64_t) AttackAligner::shortestLengthAt (sampleRate), whole), whole);
+    return held < whole ? fitOf (held) : std::nullopt;
 }
 
 int64_t TriggerEngine::hitStart (int64_t detectTime, int64_t lead, int64_t bodyLag) noexcept
@@ -401,6 +413,32 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     if (lastHitStart != start || latest <= start + 1)
         return start;
     const bool bandOnsetAtStart = onsetLocator.bandRiseAt (input, start, bandDelay) >= onsetDb;
+
+    // A drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
+    // rises as an onset there and the signal clicks, the stroke begins there. Bleed (a snare's) may still
+    // ring over the stroke's click; the stroke's energy then rises as an onset instead. The fit, the
+    // costliest of these tests, is searched for at most once.
+    const auto spread = toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
+    std::optional<int64_t> attackFit;
+    const auto learnedAttack = [&]
+    {
+        if (! attackFit)
+            attackFit = learnedAttackAfter (start, latest, t);
+        return *attackFit;
+    };
+    const auto strokeOnLearnedAttack = [&]
+    {
+        const auto attackStart = learnedAttack();
+        if (attackStart - start <= spread || onsetLocator.bandRiseAt (input, attackStart, bandDelay) < onsetDb)
+            return start;
+        const auto attackRise = onsetLocator.riseAt (input, attackStart);
+        return attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb ? attackStart : start;
+    };
+    // A start that rose as an onset in the band but does not fit the drum's learned attack is another drum's,
+    // loud there too: a crash's bleed that fired the detection 3 ms before a tom.
+    if (bandOnsetAtStart && ! learnedAttackIn (start - spread, start + spread + 1, t))
+        if (const auto placed = strokeOnLearnedAttack(); placed != start)
+            return placed;
     if (bandOnsetAtStart && ! settings.scEnable)
         return start;
 
@@ -411,29 +449,10 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto strokeBandDb = onsetLocator.bandRiseAt (input, stroke, bandDelay);
     if (! bandOnsetAtStart && rise.bodyDb >= faintPrecursorDb && rise.clickDb >= onsetDb && strokeBandDb >= onsetDb)
         return stroke;
-    // The learned attack's fit, the costliest of these tests, is searched for at most once.
-    std::optional<int64_t> attackFit;
-    const auto learnedAttack = [&]
-    {
-        if (! attackFit)
-            attackFit = learnedAttackAfter (start, latest, t);
-        return *attackFit;
-    };
-    // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either. A
-    // drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
-    // rises as an onset there and the signal clicks, the stroke begins there. The bleed (a snare's) may still
-    // ring over the stroke's click; the stroke's energy then rises as an onset instead.
+    // Bleed as loud as the stroke is no faint precursor, yet it brought no onset in the drum's band either.
     if (! bandOnsetAtStart)
-    {
-        const auto attackStart = learnedAttack();
-        if (attackStart - start > toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true)
-            && onsetLocator.bandRiseAt (input, attackStart, bandDelay) >= onsetDb)
-        {
-            const auto attackRise = onsetLocator.riseAt (input, attackStart);
-            if (attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb)
-                return attackStart;
-        }
-    }
+        if (const auto placed = strokeOnLearnedAttack(); placed != start)
+            return placed;
 
     // The sidechain's drum (a kick before a tom) rises in the drum's own band too, and need not be faint. Its
     // bleed is known for its own mic's level: a start whose band, up to the stroke, is no louder than that

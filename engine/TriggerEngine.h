@@ -106,8 +106,9 @@ private:
     /** Precise: where the drum's learned attack fits best within the look-ahead's reach from sample t, when
         it fits well there; otherwise detectTime. */
     int64_t learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept;
-    /** Precise: where the learned attack fits best from earliest up to latest (where its template still lies
-        in the ring at sample t), when it fits well there. */
+    /** Precise: where the learned attack fits best from earliest up to latest (where its template, or where
+        the whole one fits nowhere as much of it as the ring holds, still lies in the ring at sample t), when it
+        fits well there. */
     std::optional<int64_t> learnedAttackIn (int64_t earliest, int64_t latest, int64_t t) const noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
