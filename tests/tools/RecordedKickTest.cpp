@@ -27,31 +27,6 @@ namespace
         rig.engine.reset();
         return rig;
     }
-
-    /** Four kicks from v127 down, 0.6 s apart: what LEARN HIT takes before the take. */
-    RecordedTake kickSoundcheck (const DrumKit& kit)
-    {
-        RecordedTake soundcheck (kit, rate, 3.0);
-        for (int i = 0; i < 4; ++i)
-            soundcheck.add (Drum::kick, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
-        return soundcheck;
-    }
-
-    /** Where the take's notes place their strokes, in the take's samples, once the soundcheck is learned. */
-    std::vector<int64_t> placedAfterLearning (const RecordedTake& soundcheck, const RecordedTake& take)
-    {
-        auto rig = kickInRig();
-        rig.engine.learnMode = LearnMode::target;
-        rig.run (soundcheck.signal);
-        rig.engine.learnMode = LearnMode::off;
-        rig.listener.midi.clear();
-        rig.run (take.signal);
-
-        auto placed = rig.listener.noteOnTimes();
-        for (auto& time : placed)
-            time -= (int64_t) soundcheck.signal.size() + rig.engine.delaySamples;
-        return placed;
-    }
 }
 
 TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsNoFlam)
@@ -84,7 +59,7 @@ TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsSta
         double leadSeconds;
     };
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
-    const auto soundcheck = kickSoundcheck (kit);
+    const auto soundcheck = soundcheckOf (kit, Drum::kick, rate);
     for (const auto& c : { Case { Drum::crash, -30.0f, 0.0015 }, Case { Drum::snare, -26.0f, 0.0016 } })
     {
         SCOPED_TRACE (drumName (c.bleed));
@@ -94,7 +69,7 @@ TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsSta
         take.add (c.bleed, 100, stroke - c.leadSeconds, c.bleedDb);
         take.add (Drum::kick, 100, stroke, MicMixer::closeLevelDb (100));
 
-        const auto placed = placedAfterLearning (soundcheck, take);
+        const auto placed = placedAfterLearning (kickInRig(), soundcheck, take);
         ASSERT_EQ (placed.size(), 2u);
         EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
     }
@@ -110,7 +85,7 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
         int velocity, lastVelocity, strokes;
     };
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
-    const auto soundcheck = kickSoundcheck (kit);
+    const auto soundcheck = soundcheckOf (kit, Drum::kick, rate);
     const double first = 0.2, spacing = 0.0917;
 
     for (const auto run : { Run { 102, 90, 2 }, Run { 115, 100, 4 }, Run { 127, 115, 4 } })
@@ -123,7 +98,7 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
         }
 
         // The first stroke, on the room noise alone, is no repeat.
-        const auto placed = placedAfterLearning (soundcheck, take);
+        const auto placed = placedAfterLearning (kickInRig(), soundcheck, take);
         ASSERT_EQ (placed.size(), (size_t) run.strokes) << "run of v" << run.velocity;
         for (int k = 1; k < run.strokes; ++k)
             EXPECT_NEAR ((double) placed[(size_t) k], (first + k * spacing) * rate, 0.00025 * rate)

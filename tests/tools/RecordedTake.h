@@ -3,8 +3,12 @@
 #include "tests/engine/EngineHarness.h"
 
 #include "accuracy/DrumKit.h"
+#include "accuracy/MicMixer.h"
 #include "accuracy/Prng.h"
 #include "engine/Conversions.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace tamberlo::test
 {
@@ -35,5 +39,31 @@ struct RecordedTake
     double rate;
     Signal signal;
 };
+
+/** Four strokes of `drum` from v127 down, 0.6 s apart, each at its close mic's level: what LEARN HIT takes
+    before the take. */
+inline RecordedTake soundcheckOf (const accuracy::DrumKit& kit, accuracy::Drum drum, double rate)
+{
+    RecordedTake soundcheck (kit, rate, 3.0);
+    for (int i = 0; i < 4; ++i)
+        soundcheck.add (drum, 127 - 10 * i, 0.2 + 0.6 * i, accuracy::MicMixer::closeLevelDb (127 - 10 * i));
+    return soundcheck;
+}
+
+/** Where the take's notes place their strokes, in the take's samples, once the rig has learned the
+    soundcheck's hits (LEARN HIT). */
+inline std::vector<int64_t> placedAfterLearning (EngineRig rig, const RecordedTake& soundcheck, const RecordedTake& take)
+{
+    rig.engine.learnMode = LearnMode::target;
+    rig.run (soundcheck.signal);
+    rig.engine.learnMode = LearnMode::off;
+    rig.listener.midi.clear();
+    rig.run (take.signal);
+
+    auto placed = rig.listener.noteOnTimes();
+    for (auto& time : placed)
+        time -= (int64_t) soundcheck.signal.size() + rig.engine.delaySamples;
+    return placed;
+}
 
 } // namespace tamberlo::test

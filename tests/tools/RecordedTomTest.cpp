@@ -35,9 +35,7 @@ TEST (PreciseOnRecordedTom, aCrashsBleedThatFiresTheDetectionJustBeforeATomIsNot
     // hit is decided before the tom's learned attack lies in the ring whole, and the crash's hiss hides the
     // tom's click. The crash does not fit the tom's learned attack; the tom's first milliseconds do.
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::millo, rate);
-    RecordedTake soundcheck (kit, rate, 3.0);
-    for (int i = 0; i < 4; ++i)
-        soundcheck.add (Drum::floorTom, 127 - 10 * i, 0.2 + 0.6 * i, MicMixer::closeLevelDb (127 - 10 * i));
+    const auto soundcheck = soundcheckOf (kit, Drum::floorTom, rate);
 
     const double stroke = 0.5;
     RecordedTake take (kit, rate, 1.0);
@@ -45,15 +43,7 @@ TEST (PreciseOnRecordedTom, aCrashsBleedThatFiresTheDetectionJustBeforeATomIsNot
     take.add (Drum::crash, 110, stroke - 0.0035, -20.0f);
     take.add (Drum::floorTom, 120, stroke, MicMixer::closeLevelDb (120));
 
-    auto rig = floorTomRig();
-    rig.engine.learnMode = LearnMode::target;
-    rig.run (soundcheck.signal);
-    rig.engine.learnMode = LearnMode::off;
-    rig.listener.midi.clear();
-    rig.run (take.signal);
-
-    const auto notes = rig.listener.noteOnTimes();
-    ASSERT_EQ (notes.size(), 2u);
-    const auto placed = notes[1] - (int64_t) soundcheck.signal.size() - rig.engine.delaySamples;
-    EXPECT_NEAR ((double) placed, stroke * rate, 0.00025 * rate);
+    const auto placed = placedAfterLearning (floorTomRig(), soundcheck, take);
+    ASSERT_EQ (placed.size(), 2u);
+    EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
 }
