@@ -33,6 +33,7 @@ struct PendingHit
     Onset onset = Onset::rise;
     bool located = false;        // a repeat whose start was found before its frame was complete
     bool lookedBack = false;     // a repeat whose learned attack was looked for at its detection
+    bool lookBeyondReach = false; // Precise: a plain stroke still to be looked for before its start's reach
     int64_t start = 0;           // that start
     int64_t frameTime = 0;       // where the analysis frame is taken, as a detection time
     float fellTo = 0.0f;         // Precise repeat: the level the previous stroke had fallen back to
@@ -67,6 +68,9 @@ public:
         // Precise: a repeat is ready to be looked at this long after its detection, before its frame is
         // complete (negative: it waits for its frame like every other hit).
         int64_t locateWait = -1;
+        // Precise: a plain stroke is looked for before its start's reach this long after its detection
+        // (negative: never).
+        int64_t lookBackWait = -1;
 
         // Linear levels safely below the static threshold and 3 dB below it (0 when unusable). The
         // effective threshold never undercuts the static one, so below these the outcome of the
@@ -337,7 +341,9 @@ private:
             if (! hit.active)
             {
                 const bool locatedFirst = onset == Onset::repeat && timing.locateWait >= 0;
-                hit = { t, t + (locatedFirst ? timing.locateWait : timing.analysisWait), 0.0f, 0.0f, true, 1.0f, onset, false, false, 0, t, fellTo, fellFrom };
+                const bool lookBack = onset != Onset::repeat && timing.lookBackWait >= 0;
+                const auto wait = locatedFirst ? timing.locateWait : lookBack ? timing.lookBackWait : timing.analysisWait;
+                hit = { t, t + wait, 0.0f, 0.0f, true, 1.0f, onset, false, false, lookBack, 0, t, fellTo, fellFrom };
                 ++numActive;
                 break;
             }

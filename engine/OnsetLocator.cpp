@@ -534,18 +534,23 @@ OnsetLocator::Rise OnsetLocator::riseAt (const Input& input, int64_t start) cons
 
 float OnsetLocator::bandRiseAt (const Input& input, int64_t start, int64_t bandDelay) const noexcept
 {
-    const auto meanEnergy = [&input] (int64_t from, int64_t to)
+    return bandRiseOver (input, start, start, bandDelay);
+}
+
+float OnsetLocator::bandRiseOver (const Input& input, int64_t from, int64_t to, int64_t bandDelay) const noexcept
+{
+    const auto meanEnergy = [&input] (int64_t begin, int64_t end)
     {
         double sum = 0.0;
-        for (int64_t t = from; t < to; ++t)
+        for (int64_t t = begin; t < end; ++t)
         {
             const double x = input.band[t & input.bandMask];
             sum += x * x;
         }
-        return sum / (double) std::max (to - from, (int64_t) 1) + tinyEnergy;
+        return sum / (double) std::max (end - begin, (int64_t) 1) + tinyEnergy;
     };
-    const auto after = meanEnergy (start, start + std::max (bandDelay, (int64_t) 0) + contextAfter / 2);
-    return (float) (10.0 * std::log10 (after / meanEnergy (start - contextBefore, start)));
+    const auto after = meanEnergy (to, to + std::max (bandDelay, (int64_t) 0) + contextAfter / 2);
+    return (float) (10.0 * std::log10 (after / meanEnergy (from - contextBefore, from)));
 }
 
 float OnsetLocator::innovationRiseDb (const Input& input, int64_t from, int64_t to) noexcept

@@ -58,6 +58,9 @@ public:
     /** How much the detection band rose at `start`: its mean energy from there to 1 ms past the band
         filter's delay, against the 2 ms before, in dB. */
     float bandRiseAt (const Input& input, int64_t start, int64_t bandDelay) const noexcept;
+    /** The same from `from` to `to`: the band's mean energy from `to` to 1 ms past the band filter's delay,
+        against the 2 ms before `from`, in dB. */
+    float bandRiseOver (const Input& input, int64_t from, int64_t to, int64_t bandDelay) const noexcept;
 
     /** How much of what the signal brings its past did not foretell, at the sample in [from, to] where that
         is most: the mean energy of the unfiltered signal's prediction error in the 1 ms after against the

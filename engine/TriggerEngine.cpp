@@ -136,9 +136,13 @@ TriggerEngine::BlockValues TriggerEngine::computeBlockValues() const noexcept
     const auto& s = settings;
     BlockValues values;
     values.detection = HitDetector::timingFor (detectionSettings(), sampleRate, fftSize - preOnsetSamples);
-    // A repeat is first looked at on its detection sample (see locateRepeat()).
+    // A repeat is first looked at on its detection sample (see locateRepeat()), a plain stroke once the search
+    // has its context (see lookBeyondReach()).
     if (values.detection.precise)
+    {
         values.detection.locateWait = 0;
+        values.detection.lookBackWait = repeatLocateWait();
+    }
     values.gate = Gate::timingFor (s.gateAttack, s.gateHold, s.gateRelease, s.gateRange, sampleRate);
     values.compressor = Compressor::settingsFor (s.compEnable, s.compThreshold, s.compRatio, s.compAttack,
                                                 s.compRelease, s.compKnee, s.compMakeup, sampleRate);
@@ -263,6 +267,8 @@ void TriggerEngine::processSamples (const float* const* inputs, float* const* ou
             // Precise is then given its frame at its detection.
             if (hit->onset == Onset::repeat && ! hit->located)
                 locateRepeat (*hit, t);
+            else if (hit->lookBeyondReach)
+                lookBeyondReach (*hit, t);
             else
                 finaliseHit (*hit, listener);
         }
@@ -353,6 +359,32 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
     hit.start = hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples());
     hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
     hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
+}
+
+void TriggerEngine::lookBeyondReach (PendingHit& hit, int64_t t) noexcept
+{
+    // A soft stroke near the threshold (a ghost note) may be detected at a later, louder peak, up to 10 ms
+    // after it began: beyond where a hit decided on its complete frame can place its note. Where the band at
+    // that reach's edge already stands an onset over where it stood at the repeats' wider reach, something
+    // rose before the edge; the stroke is searched for over the wider reach, and a start found beyond the
+    // plain one is kept. The hit is then decided on a frame moved back only as far as its note needs.
+    // Otherwise, and after a switch to Classic, it waits for its frame at its detection.
+    hit.lookBeyondReach = false;
+    const auto frameWait = (int64_t) (fftSize - preOnsetSamples);
+    hit.readyTime = hit.detectTime + frameWait;
+    const auto reachEdge = hit.detectTime - earliestStartLead;
+    const auto earliest = std::max (hit.detectTime - repeatStartLead, lastHitStart + 1);
+    const auto bandDelay = bandDelaySamples();
+    if (settings.detectMode != DetectMode::precise || earliest >= reachEdge
+        || onsetLocator.bandRiseOver (locatorInput(), earliest, reachEdge, bandDelay) < block.detection.onsetDb)
+        return;
+    const auto start = onsetLocator.locate (locatorInput(), hit.detectTime, earliest, bandDelay);
+    if (start >= reachEdge)
+        return;
+    hit.located = true;
+    hit.start = lastHitStart = start;
+    hit.frameTime = std::min (hit.detectTime, start + earliestStartLead - 1);
+    hit.readyTime = std::max (hit.frameTime + frameWait, t + 1);
 }
 
 int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept

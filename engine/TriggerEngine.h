@@ -103,6 +103,8 @@ private:
     double lowPassCorner() const noexcept;
     int64_t bodyCycleSamples() const noexcept;
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
+    /** Precise: a plain stroke's start looked for before the reach its complete frame leaves it. */
+    void lookBeyondReach (PendingHit& hit, int64_t t) noexcept;
     /** Precise: where the drum's learned attack fits best within the look-ahead's reach from sample t, when
         it fits well there; otherwise detectTime. */
     int64_t learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept;

@@ -119,3 +119,23 @@ TEST (PreciseOnRecordedSnare, aStrokeJustAfterTheHiHatsBleedIsPlacedPastTheBleed
     const auto placed = notes[0] - previousRuns - rig.engine.delaySamples;
     EXPECT_NEAR ((double) placed, std::round (snareAt * rate), 0.00025 * rate);
 }
+
+TEST (PreciseOnRecordedSnare, aGhostNoteDetectedAtALaterPeakIsPlacedOnItsStart)
+{
+    // A ghost note whose peaks stand just over the threshold is detected at a later, louder one, up to 10 ms
+    // after it began: further back than the search of a hit decided on its complete frame may reach.
+    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
+    for (float peakDb : { -42.0f, -41.0f, -39.0f })
+    {
+        SCOPED_TRACE (peakDb);
+        const double stroke = 0.1;
+        RecordedTake take (kit, rate, 0.6);
+        take.add (Drum::snare, 13, stroke, peakDb);
+
+        auto rig = ghostTakeSnareTopRig();
+        rig.run (take.signal);
+        const auto notes = rig.listener.noteOnTimes();
+        ASSERT_EQ (notes.size(), 1u);
+        EXPECT_NEAR ((double) (notes[0] - rig.engine.delaySamples), stroke * rate, 0.00025 * rate);
+    }
+}
