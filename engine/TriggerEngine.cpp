@@ -444,12 +444,17 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto bandDelay = bandDelaySamples();
     if (lastHitStart != start || latest <= start + 1)
         return start;
-    const bool bandOnsetAtStart = onsetLocator.bandRiseAt (input, start, bandDelay) >= onsetDb;
+    const auto startBandDb = onsetLocator.bandRiseAt (input, start, bandDelay);
+    const bool bandOnsetAtStart = startBandDb >= onsetDb;
 
     // A drum's own attack fits its learned attack best on itself; where that fits clearly later, and the band
     // rises as an onset there and the signal clicks, the stroke begins there. Bleed (a snare's) may still
-    // ring over the stroke's click; the stroke's energy then rises as an onset instead. The fit, the
-    // costliest of these tests, is searched for at most once.
+    // ring over the stroke's click; the stroke's energy then rises as an onset instead. A start that brought
+    // not even a fresh rise to the band brought nothing of the drum: bleed within the band filter's delay
+    // before the stroke (a snare's 2 ms before a kick) rises in the band together with the stroke, and
+    // there it is enough that the band, one filter delay on, stands an onset over where it stood before
+    // the fit (where the ring holds that far). The fit, the costliest of these tests, is searched for at
+    // most once.
     const auto spread = toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
     std::optional<int64_t> attackFit;
     const auto learnedAttack = [&]
@@ -461,7 +466,13 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     const auto strokeOnLearnedAttack = [&]
     {
         const auto attackStart = learnedAttack();
-        if (attackStart - start <= spread || onsetLocator.bandRiseAt (input, attackStart, bandDelay) < onsetDb)
+        if (attackStart - start <= spread)
+            return start;
+        const auto bodyInBand = attackStart + bandDelay;
+        if (startBandDb < freshRiseDb && bodyInBand + bandDelay + onsetLocator.getContextAfter() / 2 <= t + 1
+            && onsetLocator.bandRiseOver (input, attackStart, bodyInBand, bandDelay) >= onsetDb)
+            return attackStart;
+        if (onsetLocator.bandRiseAt (input, attackStart, bandDelay) < onsetDb)
             return start;
         const auto attackRise = onsetLocator.riseAt (input, attackStart);
         return attackRise.clickDb >= freshRiseDb || attackRise.bodyDb >= onsetDb ? attackStart : start;

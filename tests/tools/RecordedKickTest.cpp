@@ -51,7 +51,9 @@ TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsSta
     // Another drum's bleed 1.5 ms before a kick: no faint precursor next to the kick, and the change-point
     // search starts the kick on it. It brings nothing to the kick's 180 Hz band, though, and the kick's
     // learned attack fits only where the kick begins. A crash's bleed leaves the kick's click to rise there;
-    // a snare's still rings over it, and the kick's energy rises as an onset instead.
+    // a snare's still rings over it, and the kick's energy rises as an onset instead. A snare's 2.1 ms
+    // before rises in the band together with the kick, within its filter's delay, and rings over both: the
+    // band stands an onset higher only a filter delay after the kick.
     struct Case
     {
         Drum bleed;
@@ -60,7 +62,8 @@ TEST (PreciseOnRecordedKick, anotherDrumsBleedJustBeforeAKickIsNotTakenForItsSta
     };
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
     const auto soundcheck = soundcheckOf (kit, Drum::kick, rate);
-    for (const auto& c : { Case { Drum::crash, -30.0f, 0.0015 }, Case { Drum::snare, -26.0f, 0.0016 } })
+    for (const auto& c : { Case { Drum::crash, -30.0f, 0.0015 }, Case { Drum::snare, -26.0f, 0.0016 },
+                               Case { Drum::snare, -26.0f, 0.0021 } })
     {
         SCOPED_TRACE (drumName (c.bleed));
         const double stroke = 0.5;
@@ -105,3 +108,4 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
                 << "stroke " << k << " of the run of v" << run.velocity;
     }
 }
+
