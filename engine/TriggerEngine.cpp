@@ -375,7 +375,8 @@ void TriggerEngine::lookBeyondReach (PendingHit& hit, int64_t t) noexcept
     const auto reachEdge = hit.detectTime - earliestStartLead;
     const auto earliest = std::max (hit.detectTime - repeatStartLead, lastHitStart + 1);
     const auto bandDelay = bandDelaySamples();
-    if (settings.detectMode != DetectMode::precise || earliest >= reachEdge
+    const bool ringHoldsEdge = reachEdge + bandDelay + onsetLocator.getContextAfter() / 2 <= t + 1;  // not under a very low low-pass
+    if (settings.detectMode != DetectMode::precise || earliest >= reachEdge || ! ringHoldsEdge
         || onsetLocator.bandRiseOver (locatorInput(), earliest, reachEdge, bandDelay) < block.detection.onsetDb)
         return;
     const auto start = onsetLocator.locate (locatorInput(), hit.detectTime, earliest, bandDelay);
