@@ -348,17 +348,21 @@ void TriggerEngine::locateRepeat (PendingHit& hit, int64_t t) noexcept
         const auto attack = learnedAttackBeyondReach (hit.detectTime, t);
         if (attack >= hit.detectTime - repeatStartLead)
             return;
-        hit.located = true;
-        hit.start = lastHitStart = attack;
-        hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
-        hit.readyTime = std::max ({ hit.frameTime + (fftSize - preOnsetSamples), std::min (attack + (int64_t) delaySamples, hit.readyTime),
-                                    t + 1 });
+        lastHitStart = attack;
+        decideFrom (hit, attack, std::min (bandDelaySamples(), earliestStartLead - 1),
+                    std::max (std::min (attack + (int64_t) delaySamples, hit.readyTime), t + 1));
         return;
     }
+    decideFrom (hit, hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples()),
+                std::min (bandDelaySamples(), earliestStartLead - 1), t + 1);
+}
+
+void TriggerEngine::decideFrom (PendingHit& hit, int64_t start, int64_t frameLead, int64_t notBefore) noexcept
+{
     hit.located = true;
-    hit.start = hitStart (hit.detectTime, repeatStartLead, bodyCycleSamples());
-    hit.frameTime = std::min (hit.detectTime, hit.start + std::min (bandDelaySamples(), earliestStartLead - 1));
-    hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), t + 1);
+    hit.start = start;
+    hit.frameTime = std::min (hit.detectTime, start + frameLead);
+    hit.readyTime = std::max (hit.frameTime + (fftSize - preOnsetSamples), notBefore);
 }
 
 void TriggerEngine::lookBeyondReach (PendingHit& hit, int64_t t) noexcept
@@ -370,8 +374,7 @@ void TriggerEngine::lookBeyondReach (PendingHit& hit, int64_t t) noexcept
     // plain one is kept. The hit is then decided on a frame moved back only as far as its note needs.
     // Otherwise, and after a switch to Classic, it waits for its frame at its detection.
     hit.lookBeyondReach = false;
-    const auto frameWait = (int64_t) (fftSize - preOnsetSamples);
-    hit.readyTime = hit.detectTime + frameWait;
+    hit.readyTime = hit.detectTime + (fftSize - preOnsetSamples);
     const auto reachEdge = hit.detectTime - earliestStartLead;
     const auto earliest = std::max (hit.detectTime - repeatStartLead, lastHitStart + 1);
     const auto bandDelay = bandDelaySamples();
@@ -382,10 +385,8 @@ void TriggerEngine::lookBeyondReach (PendingHit& hit, int64_t t) noexcept
     const auto start = onsetLocator.locate (locatorInput(), hit.detectTime, earliest, bandDelay);
     if (start >= reachEdge)
         return;
-    hit.located = true;
-    hit.start = lastHitStart = start;
-    hit.frameTime = std::min (hit.detectTime, start + earliestStartLead - 1);
-    hit.readyTime = std::max (hit.frameTime + frameWait, t + 1);
+    lastHitStart = start;
+    decideFrom (hit, start, earliestStartLead - 1, t + 1);
 }
 
 int64_t TriggerEngine::learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept

@@ -105,6 +105,9 @@ private:
     void locateRepeat (PendingHit& hit, int64_t t) noexcept;
     /** Precise: a plain stroke's start looked for before the reach its complete frame leaves it. */
     void lookBeyondReach (PendingHit& hit, int64_t t) noexcept;
+    /** A hit whose start was found before its frame was complete: its frame is taken frameLead after that start
+        (at its detection at the latest), and it is decided once that frame is complete, not before notBefore. */
+    void decideFrom (PendingHit& hit, int64_t start, int64_t frameLead, int64_t notBefore) noexcept;
     /** Precise: where the drum's learned attack fits best within the look-ahead's reach from sample t, when
         it fits well there; otherwise detectTime. */
     int64_t learnedAttackBeyondReach (int64_t detectTime, int64_t t) const noexcept;
