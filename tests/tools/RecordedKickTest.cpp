@@ -15,18 +15,7 @@ namespace
     constexpr double rate = 48000.0;
 
     /** "Kick In" as AUTO-FIT set it on the accuracy set's kick takes. */
-    EngineRig kickInRig()
-    {
-        EngineRig rig (rate);
-        auto& s = rig.engine.settings;
-        s.detectMode = DetectMode::precise;
-        s.threshold = -49.2f;
-        s.sensitivity = 60.0f;
-        s.retrigger = 60.0f;
-        s.lpf = 180.0f;
-        rig.engine.reset();
-        return rig;
-    }
+    EngineRig kickInRig() { return preciseRig (rate, { -49.2f, 60.0f, 60.0f, 20.0f, 180.0f }); }
 }
 
 TEST (PreciseOnRecordedKick, aKicksBoomSwingingIntoItsNextLobeUnderSnareBleedIsNoFlam)

@@ -16,17 +16,7 @@ namespace
     /** "Snare Top" as AUTO-FIT set it on the accuracy set's snare takes, which differ in these two. */
     EngineRig snareTopRig (float threshold, float dynAmount)
     {
-        EngineRig rig (rate);
-        auto& s = rig.engine.settings;
-        s.detectMode = DetectMode::precise;
-        s.threshold = threshold;
-        s.sensitivity = 60.0f;
-        s.retrigger = 40.0f;
-        s.hpf = 150.0f;
-        s.lpf = 9000.0f;
-        s.dynAmount = dynAmount;
-        rig.engine.reset();
-        return rig;
+        return preciseRig (rate, { threshold, 60.0f, 40.0f, 150.0f, 9000.0f, dynAmount });
     }
 
     EngineRig ghostTakeSnareTopRig() { return snareTopRig (-43.7f, 0.0f); }

@@ -40,6 +40,28 @@ struct RecordedTake
     Signal signal;
 };
 
+/** The detection settings AUTO-FIT gave one of the accuracy set's takes. */
+struct FittedDetection
+{
+    float threshold, sensitivity, retrigger, hpf, lpf, dynAmount = 0.0f;
+};
+
+/** An engine at `rate` in Precise with those settings. */
+inline EngineRig preciseRig (double rate, const FittedDetection& fit)
+{
+    EngineRig rig (rate);
+    auto& s = rig.engine.settings;
+    s.detectMode = DetectMode::precise;
+    s.threshold = fit.threshold;
+    s.sensitivity = fit.sensitivity;
+    s.retrigger = fit.retrigger;
+    s.hpf = fit.hpf;
+    s.lpf = fit.lpf;
+    s.dynAmount = fit.dynAmount;
+    rig.engine.reset();
+    return rig;
+}
+
 /** Four strokes of `drum` from v127 down, 0.6 s apart, each at its close mic's level: what LEARN HIT takes
     before the take. */
 inline RecordedTake soundcheckOf (const accuracy::DrumKit& kit, accuracy::Drum drum, double rate)

@@ -14,19 +14,7 @@ namespace
     constexpr double rate = 48000.0;
 
     /** "Floor Tom" as AUTO-FIT set it on the accuracy set's floor-tom take. */
-    EngineRig floorTomRig()
-    {
-        EngineRig rig (rate);
-        auto& s = rig.engine.settings;
-        s.detectMode = DetectMode::precise;
-        s.threshold = -48.5f;
-        s.sensitivity = 60.0f;
-        s.retrigger = 70.0f;
-        s.hpf = 45.0f;
-        s.lpf = 900.0f;
-        rig.engine.reset();
-        return rig;
-    }
+    EngineRig floorTomRig() { return preciseRig (rate, { -48.5f, 60.0f, 70.0f, 45.0f, 900.0f }); }
 }
 
 TEST (PreciseOnRecordedTom, aCrashsBleedThatFiresTheDetectionJustBeforeATomIsNotItsStartOnceItsAttackIsLearned)
