@@ -98,6 +98,7 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
     detectionDelay.assign ((size_t) detectionLength, 0.0f);
     sidechainRing.assign ((size_t) detectionLength, 0.0f);
     bleedCancelled.assign ((size_t) detectionLength, 0.0f);
+    bleedFinder.prepare (sampleRate, detectionLength, toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true));
     delayedSamples.assign ((size_t) numChannels, 0.0f);
 
     telemetry.prepare (samplesPerFrame, delaySamples / samplesPerFrame);
@@ -519,26 +520,29 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
 
 int64_t TriggerEngine::strokeUnderSidechainBleed (int64_t stroke, int64_t latest, int64_t t) noexcept
 {
-    // The fresh transient may be the sidechain drum's bleed again (a kick's bleed 3 ms before a tom that
-    // adds 2 dB to it in the band). Where the band from there is no louder than that bleed either, and the
-    // sidechain's band, a path's delay earlier, foretells at least half its power sample by sample, the
-    // drum's stroke is what rises as an onset after it in the band once that bleed is taken out. The rings
-    // must hold the fit's window and all the search reads.
+    // The fresh transient may be the sidechain drum's bleed again: a kick's bleed swelling in a tom's band
+    // brings one of its own a few milliseconds in, over which a soft tom adds only a few decibels. Where the
+    // band from there is no louder than that bleed either, and the sidechain's band, a path's delay earlier,
+    // foretells at least half of what is new in it sample by sample, that prediction is taken out of the
+    // band. The drum's stroke is where what is left rises, at least doubling, clearly after the transient;
+    // searched from 2 ms before it, a rise at or before it shows the transient to be the drum's own. The
+    // rings must hold the fit's window and all that the search reads.
     const auto bandDelay = bandDelaySamples();
     const auto pathDelay = toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
     const auto fitEnd = stroke + bandDelay + onsetLocator.getContextAfter();
-    const auto from = stroke + 1 - onsetLocator.getContextBefore(), to = latest + onsetLocator.getContextAfter() + 1;
+    const auto searchFrom = std::max (stroke - onsetLocator.getContextAfter(), lastTriggeredStart + 1);
+    const auto from = searchFrom - onsetLocator.getContextBefore(), to = latest + onsetLocator.getContextAfter() + 1;
     if (fitEnd > t + 1 || latest + bandDelay + onsetLocator.getContextAfter() / 2 > t + 1 || t - (from - pathDelay) > detectionMask
         || ! sidechainBleedExplains (stroke + bandDelay, fitEnd))
         return stroke;
-    const auto path = SidechainBleedPath::fit (detectionDelay.data(), sidechainRing.data(), detectionMask, stroke, fitEnd, pathDelay);
+    const auto path = bleedFinder.find (detectionDelay.data(), sidechainRing.data(), detectionMask, stroke, fitEnd);
     if (path.explained < 0.5)
         return stroke;
     path.cancel (detectionDelay.data(), sidechainRing.data(), bleedCancelled.data(), detectionMask, from, to);
     const OnsetLocator::Input cancelled { monoRing.data(), bleedCancelled.data(), monoMask, detectionMask };
-    const auto drumsStroke = onsetLocator.locate (cancelled, latest, stroke + 1, bandDelay);
+    const auto drumsStroke = onsetLocator.locate (cancelled, latest, searchFrom, bandDelay);
     const auto spread = toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
-    return drumsStroke > stroke + spread && onsetLocator.bandRiseAt (cancelled, drumsStroke, bandDelay) >= block.detection.onsetDb
+    return drumsStroke > stroke + spread && onsetLocator.bandRiseAt (cancelled, drumsStroke, bandDelay) >= freshRiseDb
                ? drumsStroke
                : stroke;
 }

@@ -96,8 +96,9 @@ private:
     /** Precise: after a start on the sidechain drum's bleed, the stroke that rises as an onset past the
         bleed's own rise (which ends at startsRiseEnd), or the start itself. */
     int64_t onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept;
-    /** Precise: after a start on the sidechain drum's bleed, where a fresh transient found past it (stroke) is
-        that bleed again, the drum's stroke that rises after it once the bleed is taken out; or stroke itself. */
+    /** Precise: after a start on the sidechain drum's bleed, where the fresh transient found past it (stroke)
+        is that bleed again, the drum's stroke that rises after it once the bleed is taken out of the band; or
+        stroke itself. */
     int64_t strokeUnderSidechainBleed (int64_t stroke, int64_t latest, int64_t t) noexcept;
     /** Precise: whether the detection band in [from, to) is no louder than the sidechain drum's learned
         bleed, for what the sidechain heard up to the bleed path's delay before. */
@@ -193,6 +194,7 @@ private:
     std::vector<float> detectionDelay;
     std::vector<float> sidechainRing; // the detection-filtered sidechain, on the detection ring's clock
     std::vector<float> bleedCancelled; // the detection band less the sidechain drum's predicted bleed, where searched
+    SidechainBleedFinder bleedFinder;
     std::vector<float> delayedSamples; // this sample's delayed input per channel
     int64_t delayMask = 0;
     int64_t detectionMask = 0;
