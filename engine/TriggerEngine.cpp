@@ -506,7 +506,7 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     // bleed is the bleed's, and a stroke after it that brings a fresh transient, in its click and in the
     // band, is the drum's. The stroke must lie past where the start's band rise was measured, which
     // otherwise held the stroke itself; the band is judged from where the start shows in it up to where the
-    // stroke's may.
+    // stroke's may. Wherever these rules leave the note, it may still sit on that drum's bleed.
     if (! settings.scEnable)
         return start;
     const auto startsRiseEnd = start + bandDelay + onsetLocator.getContextAfter() / 2;
@@ -515,25 +515,29 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
                    ? strokeUnderSidechainBleed (stroke, latest, t)
                    : start;
     const auto aligned = attackAfterSidechainBleed (start, learnedAttack());
-    return aligned != start ? aligned : onsetPastSidechainBleed (start, startsRiseEnd, latest);
+    return strokeUnderSidechainBleed (aligned != start ? aligned : onsetPastSidechainBleed (start, startsRiseEnd, latest),
+                                      latest, t);
 }
 
 int64_t TriggerEngine::strokeUnderSidechainBleed (int64_t stroke, int64_t latest, int64_t t) noexcept
 {
-    // The fresh transient may be the sidechain drum's bleed again: a kick's bleed swelling in a tom's band
-    // brings one of its own a few milliseconds in, over which a soft tom adds only a few decibels. Where the
-    // band from there is no louder than that bleed either, and the sidechain's band, a path's delay earlier,
+    // The note may still sit on the sidechain drum's bleed: a kick's bleed swelling in a tom's band brings
+    // transients of its own a few milliseconds in, over which a soft tom adds only a few decibels. Where the
+    // band from `stroke` on is no louder than that bleed, and the sidechain's band, a path's delay earlier,
     // foretells at least half of what is new in it sample by sample, that prediction is taken out of the
-    // band. The drum's stroke is where what is left rises, at least doubling, clearly after the transient;
-    // searched from 2 ms before it, a rise at or before it shows the transient to be the drum's own. The
-    // rings must hold the fit's window and all that the search reads.
+    // band. The drum's stroke is where what is left rises, at least doubling, clearly after `stroke`;
+    // searched from 2 ms before `stroke`, a rise at or before it shows `stroke` to be the drum's own. The fit
+    // means something only where its window holds enough independent samples of the band (see
+    // minimumFitSamples), and the rings must hold the fit's window and all the search reads.
     const auto bandDelay = bandDelaySamples();
     const auto pathDelay = toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
     const auto fitEnd = stroke + bandDelay + onsetLocator.getContextAfter();
     const auto searchFrom = std::max (stroke - onsetLocator.getContextAfter(), lastTriggeredStart + 1);
     const auto from = searchFrom - onsetLocator.getContextBefore(), to = latest + onsetLocator.getContextAfter() + 1;
-    if (fitEnd > t + 1 || latest + bandDelay + onsetLocator.getContextAfter() / 2 > t + 1 || t - (from - pathDelay) > detectionMask
-        || ! sidechainBleedExplains (stroke + bandDelay, fitEnd))
+    const double bandWidth = (lowPassCorner() > 0.0 ? lowPassCorner() : 0.5 * sampleRate) - std::max ((double) appliedHpf, 0.0);
+    const double fitSamples = 2.0 * bandWidth * (double) (fitEnd - stroke) / sampleRate;
+    if (! (fitSamples >= minimumFitSamples) || fitEnd > t + 1 || latest + bandDelay + onsetLocator.getContextAfter() / 2 > t + 1
+        || t - (from - pathDelay) > detectionMask || ! sidechainBleedExplains (stroke + bandDelay, fitEnd))
         return stroke;
     const auto path = bleedFinder.find (detectionDelay.data(), sidechainRing.data(), detectionMask, stroke, fitEnd);
     if (path.explained < 0.5)

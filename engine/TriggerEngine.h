@@ -96,9 +96,8 @@ private:
     /** Precise: after a start on the sidechain drum's bleed, the stroke that rises as an onset past the
         bleed's own rise (which ends at startsRiseEnd), or the start itself. */
     int64_t onsetPastSidechainBleed (int64_t start, int64_t startsRiseEnd, int64_t latest) noexcept;
-    /** Precise: after a start on the sidechain drum's bleed, where the fresh transient found past it (stroke)
-        is that bleed again, the drum's stroke that rises after it once the bleed is taken out of the band; or
-        stroke itself. */
+    /** Precise: where a note placed at `stroke` after a start on the sidechain drum's bleed still sits on that
+        bleed, the drum's stroke that rises after it once the bleed is taken out of the band; or stroke itself. */
     int64_t strokeUnderSidechainBleed (int64_t stroke, int64_t latest, int64_t t) noexcept;
     /** Precise: whether the detection band in [from, to) is no louder than the sidechain drum's learned
         bleed, for what the sidechain heard up to the bleed path's delay before. */
@@ -160,6 +159,10 @@ private:
     static constexpr float freshRiseDb = 3.0f;
     static constexpr float faintPrecursorDb = 20.0f;  // bleed before a stroke: a tenth of its level or less
     static constexpr double maxBleedPathMs = 5.0;     // 1.7 m of air: wider than a kit
+    // A waveform fit over fewer independent samples of the band than this (twice its width times the window)
+    // fits almost any two of its signals at some lag: a kick's 20-180 Hz band holds 1.5 over the 4.6 ms fitted,
+    // a floor tom's 45-900 Hz band 4.6 over 2.7 ms.
+    static constexpr double minimumFitSamples = 3.0;
     // A take's stroke fits the learned attack best within this of its own start (0.1-1 ms give the same notes).
     static constexpr double attackFitSpreadMs = 0.5;
     // A slowly building attack is looked at up to 0.75 ms into the stroke, in steps of a quarter millisecond

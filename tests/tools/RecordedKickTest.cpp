@@ -98,3 +98,25 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
     }
 }
 
+
+TEST (PreciseOnRecordedKick, aKickLandingWithTheSidechainSnaresBleedStaysOnItsStart)
+{
+    // A snare's bleed reaches the kick's mic 0.3 ms before a kick. Taking the snare's bleed, as its mic on
+    // the sidechain foretells it, out of the kick's band would leave the kick's slower body to be taken for
+    // its start, 4 ms late; but over the few milliseconds fitted a kick's 20-180 Hz band holds too few
+    // independent samples for that fit to mean anything, and the kick stays where it begins.
+    const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::blackPearl, rate);
+    const BleedPath snareIntoKickMic { -15.4f, 128, 4195.0f }, kickIntoSnareMic { -12.8f, 141, 5000.0f };
+    const MicPair bleed (kit, rate, sidechainDrumAlone (Drum::snare), 3.2, Drum::kick, Drum::snare, snareIntoKickMic,
+                         kickIntoSnareMic);
+
+    const double stroke = 0.8;
+    const MicPair take (kit, rate, { { Drum::kick, 0.2, 100 }, { Drum::snare, stroke - 0.003, 105 }, { Drum::kick, stroke, 60 } },
+                        1.4, Drum::kick, Drum::snare, snareIntoKickMic, kickIntoSnareMic);
+
+    // "Kick In" as AUTO-FIT set it on the accuracy set's kick-dynamics take, at a lower sensitivity.
+    const auto placed = placedWithSidechain (preciseRig (rate, { -49.2f, 40.0f, 60.0f, 20.0f, 180.0f }),
+                                             soundcheckOf (kit, Drum::kick, rate), bleed, take);
+    ASSERT_EQ (placed.size(), 2u);
+    EXPECT_NEAR ((double) placed[1], stroke * rate, 0.00025 * rate);
+}

@@ -8,6 +8,7 @@
 #include "engine/Conversions.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace tamberlo::test
@@ -85,6 +86,57 @@ inline std::vector<int64_t> placedAfterLearning (EngineRig rig, const RecordedTa
     auto placed = rig.listener.noteOnTimes();
     for (auto& time : placed)
         time -= (int64_t) soundcheck.signal.size() + rig.engine.delaySamples;
+    return placed;
+}
+
+/** Two close mics of a take built with the accuracy set's mixer over room noise: the drum's own, which hears
+    the sidechain's drum as bleed, and the sidechain's drum's, which may hear the drum. */
+struct MicPair
+{
+    Signal main, sidechain;
+
+    MicPair (const accuracy::DrumKit& kit, double rate, const std::vector<accuracy::Stroke>& strokes, double seconds,
+             accuracy::Drum drum, accuracy::Drum sidechainDrum, const accuracy::BleedPath& intoMain,
+             const std::optional<accuracy::BleedPath>& intoSidechain = std::nullopt)
+    {
+        const auto length = (int64_t) (seconds * rate);
+        accuracy::MicMixer drumMic (kit, rate, length), sidechainMic (kit, rate, length);
+        accuracy::Prng random (7);
+        drumMic.addClose (strokes, drum, 0.0f, random, -65.0f);
+        drumMic.addBleed (strokes, sidechainDrum, intoMain, random);
+        drumMic.addRoomNoise (-65.0f, random);
+        sidechainMic.addClose (strokes, sidechainDrum, 0.0f, random, -65.0f);
+        if (intoSidechain)
+            sidechainMic.addBleed (strokes, drum, *intoSidechain, random);
+        sidechainMic.addRoomNoise (-65.0f, random);
+        main = drumMic.getSamples();
+        sidechain = sidechainMic.getSamples();
+    }
+};
+
+/** Six strokes of the sidechain's drum alone, from v120 down, 0.5 s apart: the bleed LEARN HIT takes with the
+    sidechain connected. */
+inline std::vector<accuracy::Stroke> sidechainDrumAlone (accuracy::Drum sidechainDrum)
+{
+    std::vector<accuracy::Stroke> strokes;
+    for (int i = 0; i < 6; ++i)
+        strokes.push_back ({ sidechainDrum, 0.2 + 0.5 * i, 120 - 8 * i });
+    return strokes;
+}
+
+/** Where the take's notes place their strokes, in the take's samples, once the rig has learned the drum from
+    the soundcheck and the sidechain drum's bleed from `bleed`, with the sound match and the sidechain on. */
+inline std::vector<int64_t> placedWithSidechain (EngineRig rig, const RecordedTake& soundcheck, const MicPair& bleed,
+                                                 const MicPair& take)
+{
+    learnThenMatchWithSidechain (rig, soundcheck.signal, bleed.main, &bleed.sidechain);
+    rig.listener.midi.clear();
+    const auto takeStart = rig.engine.getSampleCounter();
+    rig.run (take.main, 512, &take.sidechain);
+
+    auto placed = rig.listener.noteOnTimes();
+    for (auto& time : placed)
+        time -= takeStart + rig.engine.delaySamples;
     return placed;
 }
 

@@ -2,10 +2,6 @@
 #include "RecordedTake.h"
 
 #include "accuracy/MicMixer.h"
-#include "accuracy/Prng.h"
-
-#include <utility>
-#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -42,29 +38,12 @@ TEST (PreciseOnRecordedTom, aCrashsBleedThatFiresTheDetectionJustBeforeATomIsNot
 
 TEST (PreciseOnRecordedTom, aTomUnderTheSidechainKicksBleedIsPlacedOnItsStartOnceThatBleedIsTakenOut)
 {
-    // A kick's bleed 6-9 ms before a soft tom swells in the tom's band and brings a fresh transient of its
-    // own a few milliseconds in, which was taken for the tom: the note went 3-4 ms early. The kick's close
-    // mic, on the sidechain, foretells that bleed sample by sample; what is left once it is taken out
-    // rises where the tom begins.
+    // A kick's bleed 6-9 ms before a soft tom swells in the tom's band and brings transients of its own a few
+    // milliseconds in, where the note went, 3-5 ms early. The kick's close mic, on the sidechain, foretells
+    // that bleed sample by sample; what is left once it is taken out rises where the tom begins.
     const DrumKit kit (juce::File (DrumKit::defaultFolder), KitName::pacific, rate);
     const BleedPath kickIntoTomMic { -14.0f, 87, 5000.0f };
-    const auto record = [&] (const std::vector<Stroke>& strokes, double seconds)
-    {
-        const auto length = (int64_t) (seconds * rate);
-        MicMixer tomMic (kit, rate, length), kickMic (kit, rate, length);
-        Prng random (7);
-        tomMic.addClose (strokes, Drum::floorTom, 0.0f, random, -65.0f);
-        tomMic.addBleed (strokes, Drum::kick, kickIntoTomMic, random);
-        tomMic.addRoomNoise (-65.0f, random);
-        kickMic.addClose (strokes, Drum::kick, 0.0f, random, -65.0f);
-        kickMic.addRoomNoise (-65.0f, random);
-        return std::pair<Signal, Signal> { tomMic.getSamples(), kickMic.getSamples() };
-    };
-
-    std::vector<Stroke> kicksAlone;
-    for (int i = 0; i < 6; ++i)
-        kicksAlone.push_back ({ Drum::kick, 0.2 + 0.5 * i, 120 - 8 * i });
-    const auto [learnBleed, learnBleedSidechain] = record (kicksAlone, 3.2);
+    const MicPair bleed (kit, rate, sidechainDrumAlone (Drum::kick), 3.2, Drum::floorTom, Drum::kick, kickIntoTomMic);
     const auto soundcheck = soundcheckOf (kit, Drum::floorTom, rate);
 
     struct Case
@@ -72,22 +51,18 @@ TEST (PreciseOnRecordedTom, aTomUnderTheSidechainKicksBleedIsPlacedOnItsStartOnc
         double bleedLead;  // how long before the tom its mic hears the kick
         int kickVelocity;
     };
-    for (const auto c : { Case { 0.0058, 112 }, Case { 0.0065, 120 }, Case { 0.0085, 100 } })
+    for (const auto c : { Case { 0.0058, 112 }, Case { 0.0065, 120 }, Case { 0.0076, 112 }, Case { 0.0085, 100 } })
     {
+        SCOPED_TRACE (c.bleedLead);
         const double tomStroke = 0.8, kickStroke = tomStroke - c.bleedLead - kickIntoTomMic.delaySamples / rate;
-        const auto [take, sidechain] = record ({ { Drum::floorTom, 0.2, 100 }, { Drum::kick, kickStroke, c.kickVelocity },
-                                                 { Drum::floorTom, tomStroke, 81 } }, 1.4);
+        const MicPair take (kit, rate, { { Drum::floorTom, 0.2, 100 }, { Drum::kick, kickStroke, c.kickVelocity },
+                                         { Drum::floorTom, tomStroke, 81 } },
+                            1.4, Drum::floorTom, Drum::kick, kickIntoTomMic);
 
         // "Floor Tom" as AUTO-FIT set it on the accuracy set's Pacific floor-tom take.
-        auto rig = preciseRig (rate, { -45.9f, 60.0f, 70.0f, 45.0f, 900.0f, 40.0f });
-        learnThenMatchWithSidechain (rig, soundcheck.signal, learnBleed, &learnBleedSidechain);
-        rig.listener.midi.clear();
-        const auto takeStart = rig.engine.getSampleCounter();
-        rig.run (take, 512, &sidechain);
-
-        const auto placed = rig.listener.noteOnTimes();
-        ASSERT_EQ (placed.size(), 2u) << "kick " << c.bleedLead * 1000.0 << " ms before";
-        EXPECT_NEAR ((double) (placed[1] - takeStart - rig.engine.delaySamples), tomStroke * rate, 0.0015 * rate)
-            << "kick " << c.bleedLead * 1000.0 << " ms before";
+        const auto placed = placedWithSidechain (preciseRig (rate, { -45.9f, 60.0f, 70.0f, 45.0f, 900.0f, 40.0f }),
+                                                 soundcheck, bleed, take);
+        ASSERT_EQ (placed.size(), 2u);
+        EXPECT_NEAR ((double) placed[1], tomStroke * rate, 0.0015 * rate);
     }
 }
