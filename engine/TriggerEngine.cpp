@@ -98,7 +98,7 @@ void TriggerEngine::prepare (double newSampleRate, int newNumChannels)
     detectionDelay.assign ((size_t) detectionLength, 0.0f);
     sidechainRing.assign ((size_t) detectionLength, 0.0f);
     bleedCancelled.assign ((size_t) detectionLength, 0.0f);
-    bleedFinder.prepare (sampleRate, detectionLength, toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true));
+    bleedFinder.prepare (sampleRate, detectionLength, bleedPathSamples());
     delayedSamples.assign ((size_t) numChannels, 0.0f);
 
     telemetry.prepare (samplesPerFrame, delaySamples / samplesPerFrame);
@@ -459,7 +459,7 @@ int64_t TriggerEngine::strokeAfterBleed (int64_t start, int64_t detectTime, int6
     // there it is enough that the band, one filter delay on, stands an onset over where it stood before
     // the fit (where the ring holds that far). The fit, the costliest of these tests, is searched for at
     // most once.
-    const auto spread = toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
+    const auto spread = attackFitSpreadSamples();
     std::optional<int64_t> attackFit;
     const auto learnedAttack = [&]
     {
@@ -530,7 +530,7 @@ int64_t TriggerEngine::strokeUnderSidechainBleed (int64_t stroke, int64_t latest
     // means something only where its window holds enough independent samples of the band (see
     // minimumFitSamples), and the rings must hold the fit's window and all the search reads.
     const auto bandDelay = bandDelaySamples();
-    const auto pathDelay = toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
+    const auto pathDelay = bleedPathSamples();
     const auto fitEnd = stroke + bandDelay + onsetLocator.getContextAfter();
     const auto searchFrom = std::max (stroke - onsetLocator.getContextAfter(), lastTriggeredStart + 1);
     const auto from = searchFrom - onsetLocator.getContextBefore(), to = latest + onsetLocator.getContextAfter() + 1;
@@ -545,7 +545,7 @@ int64_t TriggerEngine::strokeUnderSidechainBleed (int64_t stroke, int64_t latest
     path.cancel (detectionDelay.data(), sidechainRing.data(), bleedCancelled.data(), detectionMask, from, to);
     const OnsetLocator::Input cancelled { monoRing.data(), bleedCancelled.data(), monoMask, detectionMask };
     const auto drumsStroke = onsetLocator.locate (cancelled, latest, searchFrom, bandDelay);
-    const auto spread = toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
+    const auto spread = attackFitSpreadSamples();
     return drumsStroke > stroke + spread && onsetLocator.bandRiseAt (cancelled, drumsStroke, bandDelay) >= freshRiseDb
                ? drumsStroke
                : stroke;
@@ -604,7 +604,7 @@ bool TriggerEngine::sidechainBleedExplains (int64_t from, int64_t to) const noex
     // The bleed reaches the main mic up to its path's delay after the sidechain's mic. As for a hit over the
     // sidechain drum's bleed, something else sounds there only at twice the power the bleed gives. The
     // bleed alone must give it: where the drum still rings (a repeat under its boom), the start is the drum's.
-    const auto pathDelay = toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
+    const auto pathDelay = bleedPathSamples();
     const auto bleedDb = bleed.bleedLevelFor (peakDb (sidechainRing, from - pathDelay, to));
     return peakDb (detectionDelay, from, to) < bleedDb + 10.0f * std::log10 (2.0f);
 }
@@ -794,6 +794,16 @@ int64_t TriggerEngine::bodyCycleSamples() const noexcept
     // highest frequency to rise above it; the band filter's delay comes on top.
     const double corner = lowPassCorner();
     return corner > 0.0 ? toSampleCount (sampleRate / corner) : 0;
+}
+
+int64_t TriggerEngine::bleedPathSamples() const noexcept
+{
+    return toSampleCount (maxBleedPathMs * 0.001 * sampleRate, true);
+}
+
+int64_t TriggerEngine::attackFitSpreadSamples() const noexcept
+{
+    return toSampleCount (attackFitSpreadMs * 0.001 * sampleRate, true);
 }
 
 int64_t TriggerEngine::bandDelaySamples() const noexcept

@@ -121,6 +121,9 @@ private:
     std::optional<int64_t> learnedAttackIn (int64_t earliest, int64_t latest, int64_t t) const noexcept;
     int64_t repeatLocateWait() const noexcept;
     int64_t bandDelaySamples() const noexcept;
+    /** maxBleedPathMs and attackFitSpreadMs at this rate, in samples. */
+    int64_t bleedPathSamples() const noexcept;
+    int64_t attackFitSpreadSamples() const noexcept;
     float targetLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     float bleedLikeness (const Fingerprint& features, float levelDb, const LevelModel& targetModel) const noexcept;
     /** The drum with one learned bleed sound, closest to the hit: its similarity is -1 unless it is as
