@@ -34,6 +34,8 @@ namespace
     // A repeat's click is taken only where steady noise would give a burst that loud, anywhere in the
     // search, no more than once in a hundred searches.
     constexpr double falseClickChance = 0.01;
+    // A click that at least doubles its energy is one the stroke brought.
+    constexpr float clickDoublesDb = 3.0f;
 
     /** Cost of n samples at mean energy sum / n, energies below floor taken as floor. */
     inline double segmentCost (double sum, double n, double floor) noexcept
@@ -391,8 +393,20 @@ int64_t OnsetLocator::locate (const Input& input, int64_t detectTime, int64_t ea
     // of all under the previous stroke's boom. The search then takes in all of the reach; when the first
     // sample won, every later candidate has already lost to it.
     const bool onEdge = bandDelay > 0 && first > earliest && (nearest == first || nearest == inBand);
-    const auto split = onEdge ? bestSplit (regionStart, detectTime, earliest, nearest == first ? first : inBand, rawSums, 2)
-                              : nearest;
+    auto split = onEdge ? bestSplit (regionStart, detectTime, earliest, nearest == first ? first : inBand, rawSums, 2)
+                        : nearest;
+    // Under the previous stroke's ringing the band may change before a repeat does: two modes of the boom
+    // beating swell ahead of it, more than its predictor foretold. A search that already spans all of the
+    // reach and still ends on the band's change found no change before it in the unfiltered signal; the
+    // stroke lies after it, where the signal changes and its click at least doubles, and rises more than
+    // at the band's change.
+    if (bodyLag > 0 && first == earliest && nearest == inBand)
+    {
+        const auto later = bestSplit (regionStart, detectTime, inBand, detectTime, rawSums, 2);
+        const auto clickDb = riseAt (input, later).clickDb;
+        if (clickDb >= clickDoublesDb && clickDb > riseAt (input, inBand).clickDb)
+            split = later;
+    }
     // A search that reached back over a body's lag leaves nothing to refine towards: a previous stroke's
     // ringing, whitened by a predictor fitted long before, grows slowly and would only pass for a hit
     // creeping in. A repeat's click before its body's jump is another matter.

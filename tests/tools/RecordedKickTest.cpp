@@ -98,6 +98,35 @@ TEST (PreciseOnRecordedKick, aRepeatWhoseBandBuildsInStepsUnderTheBoomIsPlacedOn
     }
 }
 
+TEST (PreciseOnRecordedKick, aRepeatOnThePreviousStrokesBeatingBoomIsPlacedOnItsAttack)
+{
+    // 16ths at 158-173 bpm: a run of three strokes, then a fourth. The run's boom swells again in the 180 Hz
+    // band 7-8 ms before the fourth stroke, more than its past foretold, and the band's change falls there;
+    // the unfiltered signal, searched over all of the reach before that change, changes nowhere in it. The
+    // note went 7-9 ms early. The stroke's click rises after the band's change.
+    struct Run
+    {
+        KitName kit;
+        double spacing;
+        int velocity, lastVelocity;
+    };
+    for (const auto run : { Run { KitName::blackPearl, 0.0866, 98, 115 }, Run { KitName::pacific, 0.0950, 110, 98 },
+                            Run { KitName::pacific, 0.0950, 110, 115 } })
+    {
+        const DrumKit kit (juce::File (DrumKit::defaultFolder), run.kit, rate);
+        const double first = 0.2, stroke = first + 3 * run.spacing;
+        RecordedTake take (kit, rate, 1.0);
+        for (int k = 0; k < 3; ++k)
+            take.add (Drum::kick, run.velocity - 5 * k, first + k * run.spacing, MicMixer::closeLevelDb (run.velocity - 5 * k));
+        take.add (Drum::kick, run.lastVelocity, stroke, MicMixer::closeLevelDb (run.lastVelocity));
+
+        const auto placed = placedAfterLearning (kickInRig(), soundcheckOf (kit, Drum::kick, rate), take);
+        ASSERT_EQ (placed.size(), 4u) << kitFolderName (run.kit) << ", 16ths " << run.spacing << " s apart";
+        EXPECT_NEAR ((double) placed[3], stroke * rate, 0.00025 * rate)
+            << kitFolderName (run.kit) << ", 16ths " << run.spacing << " s apart, v" << run.velocity << " then v" << run.lastVelocity;
+    }
+}
+
 
 TEST (PreciseOnRecordedKick, aKickLandingWithTheSidechainSnaresBleedStaysOnItsStart)
 {
