@@ -20,7 +20,9 @@ namespace tamberlo
     The search runs twice. First in the detection band, the part of the spectrum the user chose as this
     drum's, where bleed from other drums is weak: that finds which rise is the hit's, though a little late
     by the band filter's delay. Then, within that delay before it, in the unfiltered signal and in its
-    sample-to-sample differences (a beater's or stick's click), which place the start on its sample.
+    sample-to-sample differences (a beater's or stick's click), which place the start on its sample. A
+    repeat's band may change before the repeat does, where the previous stroke's boom swells again just
+    ahead of it; the unfiltered signal then changes only after the band.
     Energies far below the hit's own count as one level of silence, so that a quiet room cannot make a
     faint transient look like a big change.
 
