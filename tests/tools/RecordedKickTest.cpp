@@ -127,7 +127,6 @@ TEST (PreciseOnRecordedKick, aRepeatOnThePreviousStrokesBeatingBoomIsPlacedOnIts
     }
 }
 
-
 TEST (PreciseOnRecordedKick, aKickLandingWithTheSidechainSnaresBleedStaysOnItsStart)
 {
     // A snare's bleed reaches the kick's mic 0.3 ms before a kick. Taking the snare's bleed, as its mic on
