@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace tamberlo
 {
@@ -23,37 +24,48 @@ namespace
         return power;
     }
 
-    /** The similarity of the hit to a + gain * b, read as the analyser reads a frame: dB, mean removed. */
-    float mixtureSimilarity (const Fingerprint& features, const BandPowers& a, const BandPowers& b, float gain) noexcept
+    // 10 / ln 10: the mixture's band levels in dB from the natural logarithm, which costs a fraction of
+    // log10 here, on up to 120 mixtures of 24 bands a hit.
+    constexpr float decibelsPerNeper = 4.3429448f;
+
+    /** similarityExponent() of the hit and a + gain * b, read as the analyser reads a frame: dB, mean removed. */
+    double mixtureExponent (const Fingerprint& features, const BandPowers& a, const BandPowers& b, float gain) noexcept
     {
         Fingerprint shape {};
         float sum = 0.0f;
         for (size_t i = 0; i < shape.size(); ++i)
         {
-            shape[i] = 10.0f * std::log10 (a[i] + gain * b[i] + 1.0e-12f);
+            shape[i] = decibelsPerNeper * std::log (a[i] + gain * b[i] + 1.0e-12f);
             sum += shape[i];
         }
         for (auto& value : shape)
             value -= sum / (float) numBands;
-        return similarity (features, shape);
+        return similarityExponent (features, shape);
     }
 
-    /** The mixture of a and b, b scaled from -30 to +30 dB, that sounds most like the hit. */
+    /** The mixture of a and b, b scaled from -30 to +30 dB, that sounds most like the hit. The mixtures are
+        compared by their similarities' exponents; only the best one's similarity is taken. */
     Mixture bestMixture (const Fingerprint& features, const BandPowers& a, const BandPowers& b) noexcept
     {
-        Mixture best;
+        auto leastExponent = std::numeric_limits<double>::infinity();
+        float bestDb = 0.0f;
         const auto tryRatio = [&] (float db)
         {
-            const float s = mixtureSimilarity (features, a, b, std::pow (10.0f, 0.1f * db));
-            if (s > best.similarity)
-                best = { s, db };
+            const auto exponent = mixtureExponent (features, a, b, std::pow (10.0f, 0.1f * db));
+            if (exponent < leastExponent)
+            {
+                leastExponent = exponent;
+                bestDb = db;
+            }
         };
         for (float db = -widestDb; db <= widestDb; db += stepDb)
             tryRatio (db);
-        const auto coarse = best.secondOverFirstDb;
+        const auto coarse = bestDb;
         for (const float db : { coarse - 0.5f * stepDb, coarse + 0.5f * stepDb })
             tryRatio (db);
-        return best;
+        if (! (leastExponent < std::numeric_limits<double>::infinity()))
+            return {};  // no mixture compares (NaN in the hit's shape)
+        return { (float) std::exp (-leastExponent), bestDb };
     }
 
     /** The power spectra of the learned bleed hits most alike to the hit, most alike first, each moved to

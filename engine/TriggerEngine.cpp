@@ -669,45 +669,42 @@ Mixture TriggerEngine::drumWithBleedMatch (const Fingerprint& features, float le
     return mixture;
 }
 
-float TriggerEngine::drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                                              float bleedSimilarity) const noexcept
+float TriggerEngine::drumUnderBleedSimilarity (const Mixture& drumWithBleed) noexcept
 {
     // With the sidechain's drum silent, the main bleed source cannot be what gives the hit its body, yet a
     // soft stroke under another drum's loud bleed (a floor tom with the ride) sounds more like that bleed
     // than like the drum. It is the drum when the drum together with one learned bleed sound, the drum the
     // larger part, sounds as much like it as the match amount asks and more like it than any learned bleed
     // sound, alone or with another one. The caller weighs the pairs of bleed sounds, which cost the most, last.
-    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
-    return mixture.similarity >= 0.0f && mixture.secondOverFirstDb <= 0.0f ? mixture.similarity : -1.0f;
+    return drumWithBleed.similarity >= 0.0f && drumWithBleed.secondOverFirstDb <= 0.0f ? drumWithBleed.similarity : -1.0f;
 }
 
-bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb,
-                                                      float fellToDb, const LevelModel& targetModel, float bleedSimilarity,
-                                                      float pairSimilarity) const noexcept
+bool TriggerEngine::louderThanSidechainBleedAlone (float levelDb, float sidechainDb, float fellToDb) const noexcept
 {
     // The sidechain's drum is loud, so its bleed can be most of the hit (a snare's in the kick mic). What it
     // gives alone there follows from its own mic's level; with what was still ringing, that is what the hit
-    // would be without the drum. Twice that power or more, something else sounds at least as loud as the
-    // bleed; it is the drum when the drum with one learned bleed sound sounds as much like the hit as the
-    // match amount asks, more than the closest bleed sound, and leaves at most half the difference (as a
-    // similarity's exponent) that two bleed sounds together leave: a third drum's bleed is learned too.
+    // would be without the drum. Twice that power or more, something else sounds at least as loud as the bleed.
     const auto bleed = sidechainBleed.estimate (bleedHits, settings.scMargin);
     if (! bleed.known)
         return false;
     const auto power = [] (float db) { return std::pow (10.0f, 0.1f * db); };
     const float withoutDrum = power (bleed.bleedLevelFor (sidechainDb)) + power (fellToDb);
-    if (power (levelDb) < 2.0f * withoutDrum)
-        return false;
-    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
-    return mixture.similarity >= 0.0f && (pairSimilarity <= 0.0f || mixture.similarity >= std::sqrt (pairSimilarity));
+    return power (levelDb) >= 2.0f * withoutDrum;
 }
 
-bool TriggerEngine::drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                                      float bleedSimilarity) const noexcept
+bool TriggerEngine::soundsLikeDrumOverSidechainBleed (const Mixture& drumWithBleed, float pairSimilarity) noexcept
+{
+    // Something louder than the sidechain drum's bleed alone is the drum when the drum with one learned bleed
+    // sound sounds as much like the hit as the match amount asks, more than the closest bleed sound, and
+    // leaves at most half the difference (as a similarity's exponent) that two bleed sounds together leave:
+    // a third drum's bleed is learned too.
+    return drumWithBleed.similarity >= 0.0f && (pairSimilarity <= 0.0f || drumWithBleed.similarity >= std::sqrt (pairSimilarity));
+}
+
+bool TriggerEngine::drumHeardInBleed (const Mixture& drumWithBleed, float bleedSimilarity) noexcept
 {
     // The drum with one learned bleed sound leaves at most half the difference the bleed sound alone leaves.
-    const auto mixture = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
-    return mixture.similarity >= 0.0f && mixture.similarity >= std::sqrt (std::max (bleedSimilarity, 0.0f));
+    return drumWithBleed.similarity >= 0.0f && drumWithBleed.similarity >= std::sqrt (std::max (bleedSimilarity, 0.0f));
 }
 
 bool TriggerEngine::bringsFreshTransient (int64_t start) const noexcept
@@ -924,6 +921,14 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                     pairSimilarity = closestBleedPairSimilarity (bleedHits, features, levelDb, levelSlopes (targetModel));
                 return pairSimilarity;
             };
+            // The drum with one learned bleed sound, weighed at most once a hit as well.
+            std::optional<Mixture> drumWithBleed;
+            const auto drumWithBleedMixture = [&]() -> const Mixture&
+            {
+                if (! drumWithBleed)
+                    drumWithBleed = drumWithBleedMatch (features, levelDb, targetModel, bleedSimilarity);
+                return *drumWithBleed;
+            };
             // Judged by sound, it must also sound more like the drum than like two learned bleed sounds
             // together: a kick with a crash sounds like neither alone, and may sound more like a tom.
             const bool soundsLikeTarget = event.targetMatch >= settings.matchAmount
@@ -931,13 +936,13 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                                           && ! (judgedBySound && bleedPairSimilarity() > targetSimilarity);
             const auto soundsLikeDrumUnderBleed = [&]
             {
-                const auto underBleed = drumUnderBleedSimilarity (features, levelDb, targetModel, bleedSimilarity);
+                const auto underBleed = drumUnderBleedSimilarity (drumWithBleedMixture());
                 return underBleed >= 0.0f && underBleed > bleedPairSimilarity();
             };
             const auto soundsLikeDrumWithSidechainsDrum = [&]
             {
-                return soundsLikeDrumOverSidechainBleed (features, levelDb, levelToDb (sidechainPeak), levelToDb (fellTo),
-                                                         targetModel, bleedSimilarity, bleedPairSimilarity());
+                return louderThanSidechainBleedAlone (levelDb, levelToDb (sidechainPeak), levelToDb (fellTo))
+                       && soundsLikeDrumOverSidechainBleed (drumWithBleedMixture(), bleedPairSimilarity());
             };
             if (! soundsLikeTarget
                 && ! (judgedBySound && sidechainHeard
@@ -947,7 +952,7 @@ void TriggerEngine::finaliseHit (PendingHit& hit, EngineListener& listener) noex
                 // A rejected stroke of the drum heard in it (a kick landing with the snare, before that bleed
                 // level was known) would make the bleed seem louder, and reject the next such stroke too.
                 if (judgedBySound && sidechainLouder && bleedSimilarity * 100.0f >= settings.matchAmount
-                    && ! drumHeardInBleed (features, levelDb, targetModel, bleedSimilarity))
+                    && ! drumHeardInBleed (drumWithBleedMixture(), bleedSimilarity))
                     sidechainBleed.addBleedHit (levelDb, levelToDb (sidechainPeak));
                 event.outcome = HitOutcome::rejectedMatch;
                 listener.onHitEvent (event);

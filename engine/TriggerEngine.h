@@ -131,18 +131,17 @@ private:
         levels' reach. */
     Mixture drumWithBleedMatch (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
                                 float bleedSimilarity) const noexcept;
-    /** How much a hit the match rejected sounds like the drum under bleed, when that may make it the drum
-        (-1 when not); it must still beat two learned bleed sounds together. */
-    float drumUnderBleedSimilarity (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                                    float bleedSimilarity) const noexcept;
-    /** Whether a hit the match rejected while the sidechain was louder is the drum landing with the
-        sidechain's drum: louder than that drum's bleed alone gives, and sounding like the drum with bleed. */
-    bool soundsLikeDrumOverSidechainBleed (const Fingerprint& features, float levelDb, float sidechainDb, float fellToDb,
-                                           const LevelModel& targetModel, float bleedSimilarity,
-                                           float pairSimilarity) const noexcept;
+    /** How much a hit the match rejected sounds like the drum under bleed, given the drum with one bleed sound
+        closest to it, when that may make it the drum (-1 when not); it must still beat two learned bleed
+        sounds together. */
+    static float drumUnderBleedSimilarity (const Mixture& drumWithBleed) noexcept;
+    /** Whether a hit heard while the sidechain was louder is louder than that drum's bleed alone gives. */
+    bool louderThanSidechainBleedAlone (float levelDb, float sidechainDb, float fellToDb) const noexcept;
+    /** Whether such a hit, which the match rejected, is the drum landing with the sidechain's drum: it sounds
+        like the drum with bleed. */
+    static bool soundsLikeDrumOverSidechainBleed (const Mixture& drumWithBleed, float pairSimilarity) noexcept;
     /** Whether the drum is clearly part of a hit that sounds like learned bleed. */
-    bool drumHeardInBleed (const Fingerprint& features, float levelDb, const LevelModel& targetModel,
-                           float bleedSimilarity) const noexcept;
+    static bool drumHeardInBleed (const Mixture& drumWithBleed, float bleedSimilarity) noexcept;
     bool bringsFreshTransient (int64_t start) const noexcept;
     /** Whether a stroke whose attack builds over its first fraction of a millisecond rises there as an onset. */
     bool attackBuildsToOnset (int64_t start) const noexcept;
