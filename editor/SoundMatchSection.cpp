@@ -103,10 +103,10 @@ void SoundMatchSection::updateLearnButtons()
 {
     blinkPhase = (blinkPhase + 1) % blinkTicks;
     const auto mode = link.getRequestedLearnMode();
-    const auto lit = blinkPhase < blinkOnTicks;
+    const auto blinkOn = blinkPhase < blinkOnTicks;
 
-    learnHitButton.setToggleState (mode == LearnMode::target && lit, juce::dontSendNotification);
-    learnBleedButton.setToggleState (mode == LearnMode::bleed && lit, juce::dontSendNotification);
+    learnHitButton.setToggleState (mode == LearnMode::target && blinkOn, juce::dontSendNotification);
+    learnBleedButton.setToggleState (mode == LearnMode::bleed && blinkOn, juce::dontSendNotification);
     learnHitButton.setButtonText (mode == LearnMode::target ? "LEARNING " + juce::String (link.getTarget().count.load())
                                                             : juce::String ("LEARN HIT"));
     learnBleedButton.setButtonText (mode == LearnMode::bleed ? "LEARNING " + juce::String (link.getBleed().count.load())

@@ -35,6 +35,9 @@ namespace
             case HitOutcome::learnedBleed:  return Palette::violet;
             case HitOutcome::triggered:
             case HitOutcome::testNote:      return velocityColour (hit.velocity);
+            case HitOutcome::rejectedMatch:
+            case HitOutcome::rejectedSidechain:
+            case HitOutcome::rejectedRetrigger:
             default:                        return Palette::red;
         }
     }

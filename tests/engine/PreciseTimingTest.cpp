@@ -260,7 +260,7 @@ TEST (PreciseTiming, aRepeatWhoseSwellHidesUnderTheBoomIsPlacedOnItsStartByTheLe
             rig.engine.targetHits = learner.engine.targetHits;
             rig.engine.targetHits.attack.sampleRate = c.learnedRate;
         }
-        const bool aligned = c.learned && c.learnedRate == rate;
+        const bool aligned = c.learned && std::lround (c.learnedRate) == std::lround (rate);
         rig.run (take, 1); // one sample per call: the listener knows the sample of each decision
         const auto latency = rig.engine.delaySamples;
         const auto notes = rig.listener.noteOnTimes();
