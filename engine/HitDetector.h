@@ -219,6 +219,13 @@ public:
         // (the held level never ends a sample above the peak), and the stroke is not starting to fall.
         if (fastEnvelope < alertLevel && fastEnvelope < previousHeld && ! (levels.held < fallingBound)) [[likely]]
             return false;
+        // Between strokes, on room noise or bleed, the fast level often stands half an onset over the valley it
+        // fell to, yet only a stroke jumps half an onset over the recent level (or, near the drum's last hit,
+        // over where its climb began): without that it is no repeat, and under the flam's floor no flam.
+        if (fastEnvelope < previousHeld && ! (levels.held < fallingBound) && fastEnvelope < flamFloor
+            && fastEnvelope < levels.recent * timing.halfOnsetRatio
+            && (fastEnvelope < levels.beforeClimb * timing.halfOnsetRatio || fastEnvelope < drumPeak * similarLevelRatio))
+            return false;
 
         // The stroke as it stood after the previous sample; most samples are below both of its tests'
         // levels, and only the rest look at the timing.
