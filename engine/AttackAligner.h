@@ -38,7 +38,7 @@ public:
 
 private:
     int64_t maxSearch = 0, predictorSpan = 0;
-    mutable std::vector<double> line, error, templateLine, templateError;
+    mutable std::vector<double> line, error, errorEnergy, templateLine, templateError;
 };
 
 } // namespace tamberlo
