@@ -25,7 +25,7 @@ namespace
     }
 
     // 10 / ln 10: the mixture's band levels in dB from the natural logarithm, which costs a fraction of
-    // log10 here, on up to 120 mixtures of 24 bands a hit.
+    // log10 here, where a hit may weigh some 300 mixtures of 24 bands.
     constexpr float decibelsPerNeper = 4.3429448f;
 
     /** similarityExponent() of the hit and a + gain * b, read as the analyser reads a frame: dB, mean removed. */
